@@ -1,0 +1,4 @@
+// The module's second registration wave, run by LibInit.
+#pragma once
+
+void register_with_host();

@@ -1,0 +1,9 @@
+// The stand-in MAXScript runtime (MAXScrpt.dll) as modules see it.
+#pragma once
+
+#include "errors.h"
+#include "primitives.h"
+#include "streams.h"
+#include "threads.h"
+#include "value.h"
+#include "values.h"

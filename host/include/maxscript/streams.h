@@ -1,0 +1,83 @@
+// The stand-in MAXScript runtime: character streams.
+// Every write and every read of a stream's contents holds the stream's own
+// lock, so a second thread (a console command's reader) can write to a
+// stream that the script uses at the same time.
+#pragma once
+
+#include "value.h"
+
+#include <string>
+
+class MXS_API CharStream : public Value {
+public:
+    explicit CharStream(ValueMetaClass* cls);
+    ~CharStream() override;
+
+    void write(const char* text, size_t length);
+    void puts(const char* text);
+    void putch(char c);
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void flush();
+
+    // Holds the stream's lock for a sequence of writes that must stay together.
+    class MXS_API Lock {
+    public:
+        explicit Lock(CharStream* s);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        CharStream* stream_;
+    };
+
+protected:
+    // Called with the lock held.
+    virtual void write_locked(const char* text, size_t length) = 0;
+    virtual void flush_locked();
+
+private:
+    CRITICAL_SECTION lock_;
+};
+
+// A stream over text held in memory; appends in amortised constant time.
+class MXS_API StringStream : public CharStream {
+public:
+    explicit StringStream(const char* initial = "");
+
+    std::string contents();  // a copy, taken under the lock
+    size_t length();
+    void reset();            // empties it
+
+    // Reading, for the parser: the text from the read position on.
+    std::string read_rest();
+
+    void sprin1(CharStream* s) override;
+    const char* to_string() override;
+
+protected:
+    void write_locked(const char* text, size_t length) override;
+
+private:
+    std::string buffer_;
+    size_t read_pos_ = 0;
+    std::string snapshot_;  // what to_string last handed out
+};
+
+// The listener: the runner's standard output.
+class MXS_API ListenerStream : public CharStream {
+public:
+    ListenerStream();
+    void sprin1(CharStream* s) override;
+
+protected:
+    void write_locked(const char* text, size_t length) override;
+    void flush_locked() override;
+};
+
+extern MXS_API ValueMetaClass CharStream_class;
+extern MXS_API ValueMetaClass StringStream_class;
+extern MXS_API ValueMetaClass WindowStream_class;
+
+// The listener stream of the process (never collected).
+MXS_API CharStream* the_listener();

@@ -1,0 +1,68 @@
+// The stand-in MAXScript runtime: per-thread state, root frames, collection.
+//
+// The collector runs only at safe points (an explicit gc(), the runner
+// between top-level statements), so C++ code never roots its temporaries.
+// What must stay alive across a safe point is held by a root: a global, a
+// value in a registered root frame, a protected value, or a root tracer.
+#pragma once
+
+#include "value.h"
+
+#include <vector>
+
+class CharStream;
+
+// State of one thread, reached through the TLS slot thread_locals_index.
+struct MXS_API ThreadLocals {
+    CharStream* current_stdout = nullptr;  // where print and format write
+    struct AllocFrame* frames = nullptr;   // innermost root frame
+    Value* current_struct = nullptr;       // struct instance of the running method
+    Value* current_result = nullptr;       // the value a call hands back
+    Value* current_exception = nullptr;    // what getCurrentException() answers
+    int call_depth = 0;
+};
+
+extern MXS_API DWORD thread_locals_index;
+
+// Creates this thread's state once; later calls do nothing.
+MXS_API void init_thread_locals();
+MXS_API ThreadLocals* thread_locals();
+
+// A root frame: values placed in it survive collection until it is popped.
+struct MXS_API AllocFrame {
+    AllocFrame* prev = nullptr;
+    std::vector<Value*> values;
+};
+MXS_API void push_alloc_frame();
+MXS_API void pop_alloc_frame();
+MXS_API Value* root_in_frame(Value* v);  // keeps v in the innermost frame
+
+// Pushes a root frame for a scope, pops it at the end.
+class ScopedAllocFrame {
+public:
+    ScopedAllocFrame() { push_alloc_frame(); }
+    ~ScopedAllocFrame() { pop_alloc_frame(); }
+    ScopedAllocFrame(const ScopedAllocFrame&) = delete;
+    ScopedAllocFrame& operator=(const ScopedAllocFrame&) = delete;
+};
+
+// Values used by another thread: counted, so nested protections nest.
+MXS_API void protect_value(Value* v);
+MXS_API void unprotect_value(Value* v);
+
+// Host components with roots of their own register a tracer that calls
+// gc_mark on each of them.
+typedef void (*RootTracer)();
+MXS_API void register_root_tracer(RootTracer tracer);
+
+// Collection.
+MXS_API void collect_garbage();
+MXS_API void gc_safe_point();  // collects when enough was allocated since the last run
+
+struct GcStats {
+    size_t live_values;
+    size_t collections;
+    size_t freed_total;
+};
+MXS_API GcStats gc_stats();
+MXS_API bool gc_poisoning();  // freed values are poisoned and never reused

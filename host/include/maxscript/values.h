@@ -1,0 +1,123 @@
+// The stand-in MAXScript runtime: numbers, text, names, arrays, points, colours.
+#pragma once
+
+#include "value.h"
+
+#include <string>
+#include <vector>
+
+class MXS_API Integer : public Value {
+public:
+    explicit Integer(int value);
+    int value;
+
+    // Small integers are shared; others are new collected values.
+    static Integer* intern(int value);
+
+    void sprin1(CharStream* s) override;
+    int to_int() override;
+    float to_float() override;
+    BOOL equals(Value* other) override;
+};
+
+class MXS_API Float : public Value {
+public:
+    explicit Float(float value);
+    float value;
+
+    static Float* intern(float value);
+
+    void sprin1(CharStream* s) override;
+    int to_int() override;
+    float to_float() override;
+    BOOL equals(Value* other) override;
+};
+
+class MXS_API String : public Value {
+public:
+    explicit String(const char* text);
+    String(const char* text, size_t length);
+    std::string text;
+
+    void sprin1(CharStream* s) override;  // quoted and escaped
+    void sprint(CharStream* s) override;  // the plain text
+    const char* to_string() override;
+    Value* get_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+// Names are interned: one value per name, compared by identity. As in
+// MAXScript they are case-insensitive and keep their first spelling.
+class MXS_API Name : public Value {
+public:
+    static Value* intern(const char* text);
+    static Name* find(const char* text);  // null when never interned
+
+    std::string text;
+
+    void sprin1(CharStream* s) override;  // #name
+    void sprint(CharStream* s) override;  // name
+    const char* to_string() override;
+
+private:
+    explicit Name(const char* text);
+};
+
+class MXS_API Array : public Value {
+public:
+    explicit Array(int capacity = 0);
+    std::vector<Value*> data;
+
+    int size() const { return static_cast<int>(data.size()); }
+    Value* append(Value* v);
+
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;
+    Value* get_property(Value** arg_list, int count) override;
+};
+
+class MXS_API Point2Value : public Value {
+public:
+    explicit Point2Value(Point2 p);
+    Point2Value(float x, float y);
+    Point2 p;
+
+    void sprin1(CharStream* s) override;
+    Point2 to_point2() override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+class MXS_API Point3Value : public Value {
+public:
+    explicit Point3Value(Point3 p);
+    Point3Value(float x, float y, float z);
+    Point3 p;
+
+    void sprin1(CharStream* s) override;
+    Point3 to_point3() override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+// Channels as MAXScript keeps them: 0..255 floats.
+class MXS_API ColorValue : public Value {
+public:
+    ColorValue(float r, float g, float b, float a = 255.0f);
+    float r, g, b, a;
+
+    static ColorValue* intern(float r, float g, float b, float a = 255.0f);
+    static ColorValue* intern(COLORREF c);
+
+    void sprin1(CharStream* s) override;
+    COLORREF to_colorref() override;
+    Point3 to_point3() override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+// Number formatting as the listener prints it (1, 1.34, 0.5, 1e+010).
+MXS_API std::string format_float(float f);

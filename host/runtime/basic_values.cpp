@@ -1,0 +1,284 @@
+// Numbers, strings, names, arrays, points and colours.
+
+#include "maxscript/errors.h"
+#include "maxscript/streams.h"
+#include "maxscript/values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+Value* property_name(Value** arg_list) { return arg_list[0]; }
+
+bool is_name(Value* v, const char* text) { return v == Name::intern(text); }
+
+bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Float_class; }
+
+std::string format_component(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", f);
+    return buf;
+}
+
+}  // namespace
+
+std::string format_float(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", f);
+    std::string s = buf;
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
+}
+
+// ---- Integer ----
+
+Integer::Integer(int value) : Value(&Integer_class), value(value) {}
+
+Integer* Integer::intern(int value) {
+    constexpr int low = -128, high = 1023;
+    static Integer* shared[high - low + 1];
+    if (value < low || value > high) return new (GC_IN_HEAP) Integer(value);
+    Integer*& slot = shared[value - low];
+    if (!slot) slot = new (GC_PERMANENT) Integer(value);
+    return slot;
+}
+
+void Integer::sprin1(CharStream* s) { s->printf("%d", value); }
+int Integer::to_int() { return value; }
+float Integer::to_float() { return static_cast<float>(value); }
+BOOL Integer::equals(Value* other) {
+    if (other->tag == &Integer_class) return static_cast<Integer*>(other)->value == value;
+    if (other->tag == &Float_class) return static_cast<Float*>(other)->value == static_cast<float>(value);
+    return FALSE;
+}
+
+// ---- Float ----
+
+Float::Float(float value) : Value(&Float_class), value(value) {}
+
+Float* Float::intern(float value) { return new (GC_IN_HEAP) Float(value); }
+
+void Float::sprin1(CharStream* s) { s->puts(format_float(value).c_str()); }
+int Float::to_int() { return static_cast<int>(value); }
+float Float::to_float() { return value; }
+BOOL Float::equals(Value* other) { return is_number(other) && other->to_float() == value; }
+
+// ---- String ----
+
+String::String(const char* text) : Value(&String_class), text(text ? text : "") {}
+String::String(const char* text, size_t length) : Value(&String_class), text(text, length) {}
+
+void String::sprin1(CharStream* s) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    s->puts(out.c_str());
+}
+
+void String::sprint(CharStream* s) { s->write(text.data(), text.size()); }
+const char* String::to_string() { return text.c_str(); }
+
+Value* String::get_property(Value** arg_list, int count) {
+    if (is_name(property_name(arg_list), "count")) return Integer::intern(static_cast<int>(text.size()));
+    return Value::get_property(arg_list, count);
+}
+
+BOOL String::equals(Value* other) {
+    return other->tag == &String_class && static_cast<String*>(other)->text == text;
+}
+
+// ---- Name ----
+
+namespace {
+
+struct NameTable {
+    std::mutex lock;
+    std::unordered_map<std::string, Name*> names;  // keyed by the lower-case text
+};
+
+NameTable& name_table() {
+    static NameTable* t = new NameTable;
+    return *t;
+}
+
+std::string folded(const char* text) {
+    std::string key = text;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
+}  // namespace
+
+Name::Name(const char* text) : Value(&Name_class), text(text) {}
+
+Value* Name::intern(const char* text) {
+    NameTable& t = name_table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    Name*& slot = t.names[folded(text)];
+    if (!slot) slot = new (GC_PERMANENT) Name(text);
+    return slot;
+}
+
+Name* Name::find(const char* text) {
+    NameTable& t = name_table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.names.find(folded(text));
+    return it == t.names.end() ? nullptr : it->second;
+}
+
+void Name::sprin1(CharStream* s) {
+    s->putch('#');
+    s->puts(text.c_str());
+}
+void Name::sprint(CharStream* s) { s->puts(text.c_str()); }
+const char* Name::to_string() { return text.c_str(); }
+
+// ---- Array ----
+
+Array::Array(int capacity) : Value(&Array_class) { data.reserve(std::max(capacity, 0)); }
+
+Value* Array::append(Value* v) {
+    data.push_back(v);
+    return v;
+}
+
+void Array::gc_trace() {
+    for (Value* v : data) gc_mark(v);
+}
+
+void Array::sprin1(CharStream* s) {
+    s->puts("#(");
+    for (size_t i = 0; i < data.size(); i++) {
+        if (i) s->puts(", ");
+        data[i]->sprin1(s);
+    }
+    s->putch(')');
+}
+
+Value* Array::get_property(Value** arg_list, int count) {
+    if (is_name(property_name(arg_list), "count")) return Integer::intern(size());
+    return Value::get_property(arg_list, count);
+}
+
+// ---- points ----
+
+Point2Value::Point2Value(Point2 p) : Value(&Point2_class), p(p) {}
+Point2Value::Point2Value(float x, float y) : Value(&Point2_class), p{x, y} {}
+
+void Point2Value::sprin1(CharStream* s) {
+    s->printf("[%s,%s]", format_component(p.x).c_str(), format_component(p.y).c_str());
+}
+Point2 Point2Value::to_point2() { return p; }
+
+Value* Point2Value::get_property(Value** arg_list, int count) {
+    Value* prop = property_name(arg_list);
+    if (is_name(prop, "x")) return Float::intern(p.x);
+    if (is_name(prop, "y")) return Float::intern(p.y);
+    return Value::get_property(arg_list, count);
+}
+
+Value* Point2Value::set_property(Value** arg_list, int count) {
+    Value* prop = arg_list[1];
+    if (is_name(prop, "x")) p.x = arg_list[0]->to_float();
+    else if (is_name(prop, "y")) p.y = arg_list[0]->to_float();
+    else return Value::set_property(arg_list, count);
+    return arg_list[0];
+}
+
+BOOL Point2Value::equals(Value* other) {
+    if (other->tag != &Point2_class) return FALSE;
+    Point2 o = static_cast<Point2Value*>(other)->p;
+    return o.x == p.x && o.y == p.y;
+}
+
+Point3Value::Point3Value(Point3 p) : Value(&Point3_class), p(p) {}
+Point3Value::Point3Value(float x, float y, float z) : Value(&Point3_class), p{x, y, z} {}
+
+void Point3Value::sprin1(CharStream* s) {
+    s->printf("[%s,%s,%s]", format_component(p.x).c_str(), format_component(p.y).c_str(),
+              format_component(p.z).c_str());
+}
+Point3 Point3Value::to_point3() { return p; }
+
+Value* Point3Value::get_property(Value** arg_list, int count) {
+    Value* prop = property_name(arg_list);
+    if (is_name(prop, "x")) return Float::intern(p.x);
+    if (is_name(prop, "y")) return Float::intern(p.y);
+    if (is_name(prop, "z")) return Float::intern(p.z);
+    return Value::get_property(arg_list, count);
+}
+
+Value* Point3Value::set_property(Value** arg_list, int count) {
+    Value* prop = arg_list[1];
+    if (is_name(prop, "x")) p.x = arg_list[0]->to_float();
+    else if (is_name(prop, "y")) p.y = arg_list[0]->to_float();
+    else if (is_name(prop, "z")) p.z = arg_list[0]->to_float();
+    else return Value::set_property(arg_list, count);
+    return arg_list[0];
+}
+
+BOOL Point3Value::equals(Value* other) {
+    if (other->tag != &Point3_class) return FALSE;
+    Point3 o = static_cast<Point3Value*>(other)->p;
+    return o.x == p.x && o.y == p.y && o.z == p.z;
+}
+
+// ---- colours ----
+
+ColorValue::ColorValue(float r, float g, float b, float a) : Value(&Color_class), r(r), g(g), b(b), a(a) {}
+
+ColorValue* ColorValue::intern(float r, float g, float b, float a) { return new (GC_IN_HEAP) ColorValue(r, g, b, a); }
+ColorValue* ColorValue::intern(COLORREF c) {
+    return intern(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void ColorValue::sprin1(CharStream* s) {
+    s->printf("(color %s %s %s", format_component(r).c_str(), format_component(g).c_str(),
+              format_component(b).c_str());
+    if (a != 255.0f) s->printf(" %s", format_component(a).c_str());
+    s->putch(')');
+}
+
+COLORREF ColorValue::to_colorref() {
+    auto channel = [](float v) { return static_cast<BYTE>(std::clamp(v, 0.0f, 255.0f)); };
+    return RGB(channel(r), channel(g), channel(b));
+}
+
+Point3 ColorValue::to_point3() { return {r, g, b}; }
+
+Value* ColorValue::get_property(Value** arg_list, int count) {
+    Value* prop = property_name(arg_list);
+    if (is_name(prop, "r") || is_name(prop, "red")) return Float::intern(r);
+    if (is_name(prop, "g") || is_name(prop, "green")) return Float::intern(g);
+    if (is_name(prop, "b") || is_name(prop, "blue")) return Float::intern(b);
+    if (is_name(prop, "a") || is_name(prop, "alpha")) return Float::intern(a);
+    return Value::get_property(arg_list, count);
+}
+
+Value* ColorValue::set_property(Value** arg_list, int count) {
+    Value* prop = arg_list[1];
+    float* channel = nullptr;
+    if (is_name(prop, "r") || is_name(prop, "red")) channel = &r;
+    else if (is_name(prop, "g") || is_name(prop, "green")) channel = &g;
+    else if (is_name(prop, "b") || is_name(prop, "blue")) channel = &b;
+    else if (is_name(prop, "a") || is_name(prop, "alpha")) channel = &a;
+    else return Value::set_property(arg_list, count);
+    *channel = arg_list[0]->to_float();
+    return arg_list[0];
+}
+
+BOOL ColorValue::equals(Value* other) {
+    if (other->tag != &Color_class) return FALSE;
+    auto* o = static_cast<ColorValue*>(other);
+    return o->r == r && o->g == g && o->b == b && o->a == a;
+}

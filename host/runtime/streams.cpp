@@ -1,0 +1,112 @@
+// Character streams: the locked base, string streams and the listener.
+
+#include "maxscript/streams.h"
+
+#include "maxscript/values.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+ValueMetaClass CharStream_class("CharStream");
+ValueMetaClass StringStream_class("StringStream", &CharStream_class);
+ValueMetaClass WindowStream_class("WindowStream", &CharStream_class);
+
+// ---- CharStream ----
+
+CharStream::CharStream(ValueMetaClass* cls) : Value(cls) { InitializeCriticalSection(&lock_); }
+CharStream::~CharStream() { DeleteCriticalSection(&lock_); }
+
+CharStream::Lock::Lock(CharStream* s) : stream_(s) { EnterCriticalSection(&s->lock_); }
+CharStream::Lock::~Lock() { LeaveCriticalSection(&stream_->lock_); }
+
+void CharStream::write(const char* text, size_t length) {
+    Lock hold(this);
+    write_locked(text, length);
+}
+
+void CharStream::puts(const char* text) { write(text, std::strlen(text)); }
+void CharStream::putch(char c) { write(&c, 1); }
+
+void CharStream::printf(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof small) {
+        write(small, n);
+        return;
+    }
+    std::vector<char> big(n + 1);
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    write(big.data(), n);
+}
+
+void CharStream::flush() {
+    Lock hold(this);
+    flush_locked();
+}
+
+void CharStream::flush_locked() {}
+
+// ---- StringStream ----
+
+StringStream::StringStream(const char* initial) : CharStream(&StringStream_class), buffer_(initial ? initial : "") {}
+
+void StringStream::write_locked(const char* text, size_t length) { buffer_.append(text, length); }
+
+std::string StringStream::contents() {
+    Lock hold(this);
+    return buffer_;
+}
+
+size_t StringStream::length() {
+    Lock hold(this);
+    return buffer_.size();
+}
+
+void StringStream::reset() {
+    Lock hold(this);
+    buffer_.clear();
+    read_pos_ = 0;
+}
+
+std::string StringStream::read_rest() {
+    Lock hold(this);
+    std::string rest = buffer_.substr(read_pos_);
+    read_pos_ = buffer_.size();
+    return rest;
+}
+
+void StringStream::sprin1(CharStream* s) {
+    std::string text = contents();
+    s->puts("StringStream:");
+    String(text.c_str()).sprin1(s);
+}
+
+const char* StringStream::to_string() {
+    Lock hold(this);
+    snapshot_ = buffer_;
+    return snapshot_.c_str();
+}
+
+// ---- the listener ----
+
+ListenerStream::ListenerStream() : CharStream(&WindowStream_class) {}
+
+void ListenerStream::write_locked(const char* text, size_t length) { std::fwrite(text, 1, length, stdout); }
+void ListenerStream::flush_locked() { std::fflush(stdout); }
+void ListenerStream::sprin1(CharStream* s) { s->puts("<WindowStream:Listener>"); }
+
+CharStream* the_listener() {
+    // Never destroyed: a reader thread may still write while the process ends.
+    alignas(ListenerStream) static char storage[sizeof(ListenerStream)];
+    static ListenerStream* listener = ::new (storage) ListenerStream;
+    return listener;
+}

@@ -1,0 +1,93 @@
+// The collector frees what nothing reaches and keeps what a root holds.
+
+#include "maxscript/maxscript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts its own destruction, so a test sees exactly when it is freed.
+class Probe : public Value {
+public:
+    explicit Probe(int* destroyed, Value* held = nullptr) : Value(&Value_class), destroyed(destroyed), held(held) {}
+    ~Probe() override { ++*destroyed; }
+    void gc_trace() override { gc_mark(held); }
+    int* destroyed;
+    Value* held;
+};
+
+TEST(Collector, FreesAnUnreachableValue) {
+    int destroyed = 0;
+    new (GC_IN_HEAP) Probe(&destroyed);
+    collect_garbage();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Collector, KeepsAValueInARootFrameUntilTheFrameIsPopped) {
+    int destroyed = 0;
+    {
+        ScopedAllocFrame frame;
+        root_in_frame(new (GC_IN_HEAP) Probe(&destroyed));
+        collect_garbage();
+        EXPECT_EQ(destroyed, 0);
+    }
+    collect_garbage();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Collector, KeepsAProtectedValueAndWhatItHolds) {
+    int destroyed_outer = 0, destroyed_inner = 0;
+    auto* inner = new (GC_IN_HEAP) Probe(&destroyed_inner);
+    auto* outer = new (GC_IN_HEAP) Probe(&destroyed_outer, inner);
+    protect_value(outer);
+    protect_value(outer);  // protections nest
+    collect_garbage();
+    unprotect_value(outer);
+    collect_garbage();
+    EXPECT_EQ(destroyed_outer + destroyed_inner, 0);
+    unprotect_value(outer);
+    collect_garbage();
+    EXPECT_EQ(destroyed_outer, 1);
+    EXPECT_EQ(destroyed_inner, 1);
+}
+
+TEST(Collector, KeepsGlobalsAndPermanentValues) {
+    int destroyed_global = 0, destroyed_permanent = 0;
+    Value* name = Name::intern("collectorTestGlobal");
+    set_global(name, new (GC_IN_HEAP) Probe(&destroyed_global));
+    new (GC_PERMANENT) Probe(&destroyed_permanent);
+    collect_garbage();
+    EXPECT_EQ(destroyed_global, 0);
+    EXPECT_EQ(destroyed_permanent, 0);
+    set_global(name, nullptr);
+    collect_garbage();
+    EXPECT_EQ(destroyed_global, 1);
+}
+
+TEST(Collector, ACycleWithNoRootIsFreed) {
+    int destroyed = 0;
+    auto* a = new (GC_IN_HEAP) Probe(&destroyed);
+    auto* b = new (GC_IN_HEAP) Probe(&destroyed, a);
+    a->held = b;
+    collect_garbage();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(Collector, FreedValuesArePoisoned) {
+    ASSERT_TRUE(gc_poisoning());
+    int destroyed = 0;
+    auto* dead = new (GC_IN_HEAP) Probe(&destroyed);
+    collect_garbage();
+    ASSERT_EQ(destroyed, 1);
+    // The block is quarantined and filled: its class pointer is poison now.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(dead->tag), 0xDDDDDDDDu);
+}
+
+TEST(Collector, StaticValuesAreNeverCollected) {
+    collect_garbage();
+    EXPECT_EQ(undefined->tag, &Undefined_class);
+    EXPECT_EQ(Name::intern("Integer"), Name::intern("integer"));
+    EXPECT_EQ(Integer::intern(5)->value, 5);
+}
+
+}  // namespace
