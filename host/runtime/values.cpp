@@ -27,7 +27,7 @@ ValueMetaClass Primitive_class("Primitive");
 ValueMetaClass Struct_class("StructDef");
 
 Singleton undefined_value(&Undefined_class, "undefined");
-Singleton ok_value(&Ok_class, "OK");
+Singleton ok_value(&Ok_class, "ok");
 Singleton unsupplied_value(&Unsupplied_class, "unsupplied");
 Singleton keyarg_marker_value(&KeyArgMarker_class, "keyarg_marker");
 Boolean true_value_obj(true);
