@@ -12,21 +12,37 @@
 
 #include "maxscript/maxscript.h"
 
+#include "utilities/windows/window_functions.h"
+
 // ---- first wave: static construction ----
 
 ValueMetaClass CoolButton_class("CoolButton");
 ValueMetaClass DragControl_class("DragControl");
 
 namespace {
-// dialogs: setAlpha setColorKey setAlphaAndColorKey setParent setClipChildren
-//          getState getPos getSize setSize getTitle setTitle       (to come)
-// windows: getHWnd getWindowRect mapWindowPoint                     (to come)
-// controls: setBackgroundColor                                      (to come)
-// clipboard: get set                                                (to come)
+Primitive dialogs_setAlpha_pf("setAlpha", "dialogs", dialogs_setAlpha_cf);
+Primitive dialogs_setColorKey_pf("setColorKey", "dialogs", dialogs_setColorKey_cf);
+Primitive dialogs_setAlphaAndColorKey_pf("setAlphaAndColorKey", "dialogs", dialogs_setAlphaAndColorKey_cf);
+Primitive dialogs_setParent_pf("setParent", "dialogs", dialogs_setParent_cf);
+Primitive dialogs_setClipChildren_pf("setClipChildren", "dialogs", dialogs_setClipChildren_cf);
+Primitive dialogs_getState_pf("getState", "dialogs", dialogs_getState_cf);
+Primitive dialogs_getPos_pf("getPos", "dialogs", dialogs_getPos_cf);
+Primitive dialogs_getSize_pf("getSize", "dialogs", dialogs_getSize_cf);
+Primitive dialogs_setSize_pf("setSize", "dialogs", dialogs_setSize_cf);
+Primitive dialogs_getTitle_pf("getTitle", "dialogs", dialogs_getTitle_cf);
+Primitive dialogs_setTitle_pf("setTitle", "dialogs", dialogs_setTitle_cf);
+Primitive windows_getHWnd_pf("getHWnd", "windows", windows_getHWnd_cf);
+Primitive windows_getWindowRect_pf("getWindowRect", "windows", windows_getWindowRect_cf);
+Primitive windows_mapWindowPoint_pf("mapWindowPoint", "windows", windows_mapWindowPoint_cf);
+Primitive controls_setBackgroundColor_pf("setBackgroundColor", "controls", controls_setBackgroundColor_cf);
+Primitive clipboard_get_pf("get", "clipboard", clipboard_get_cf);
+Primitive clipboard_set_pf("set", "clipboard", clipboard_set_cf);
 // IsParityNegative getObjectOffsetTM                                (to come)
-// releaseCapture generateTextBitmap                                 (to come)
+Primitive releaseCapture_pf("releaseCapture", releaseCapture_cf);
+Primitive generateTextBitmap_pf("generateTextBitmap", generateTextBitmap_cf);
 // strings: tolower toupper                                          (to come)
-// pixelsToTwips twipsToPixels                                       (to come)
+Primitive pixelsToTwips_pf("pixelsToTwips", pixelsToTwips_cf);
+Primitive twipsToPixels_pf("twipsToPixels", twipsToPixels_cf);
 // pickSubObject saveAppData loadAppData getStructContext
 // CheckMAXMessages                                                  (to come)
 // the sub-object picking mode                                       (to come)

@@ -1,0 +1,142 @@
+// Script values to window handles, GDI bitmaps and masks.
+
+#include "utilities/windows/value_conversion.h"
+
+#include "maxscript/bitmaps.h"
+#include "maxscript/maxscript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Value* script_bitmap(int width, int height, COLORREF fill) {
+    init_thread_locals();
+    Value* args[] = {Integer::intern(width), Integer::intern(height), keyarg_marker, Name::intern("color"),
+                     ColorValue::intern(fill)};
+    return get_global(Name::intern("bitmap"))->apply(args, 5);
+}
+
+TEST(ValueToHwnd, IntegersAreHandlesAndOtherKindsGiveNone) {
+    init_thread_locals();
+    EXPECT_EQ(value_to_hwnd(Integer::intern(500)), reinterpret_cast<HWND>(500));
+    EXPECT_EQ(value_to_hwnd(Integer::intern(0)), nullptr);
+    EXPECT_EQ(value_to_hwnd(Integer::intern(-1)), reinterpret_cast<HWND>(-1));
+    auto* array = new (GC_IN_HEAP) Array;
+    array->append(Integer::intern(500));
+    Value* no_window[] = {Float::intern(500.0f), undefined, new (GC_IN_HEAP) String("500"), Name::intern("window"),
+                          array, new (GC_IN_HEAP) Point2Value(500, 0), script_bitmap(1, 1, 0)};
+    for (Value* v : no_window) EXPECT_EQ(value_to_hwnd(v), nullptr) << printed_form(v);
+}
+
+TEST(ValueToHbitmap, ScriptBitmapGivesItsSizeAndStaysUsable) {
+    Value* bm = script_bitmap(64, 16, RGB(0, 0, 255));
+    SIZE size{-1, -1};
+    HBITMAP gdi = value_to_hbitmap(bm, &size);
+    ASSERT_NE(gdi, nullptr);
+    EXPECT_EQ(size.cx, 64);
+    EXPECT_EQ(size.cy, 16);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(gdi, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 64);
+    EXPECT_EQ(info.bmHeight, 16);
+    // The picture made it across: read a pixel back.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, gdi);
+    EXPECT_EQ(GetPixel(dc, 63, 15), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(gdi);
+    // The script bitmap still holds its host bitmap.
+    ASSERT_NE(static_cast<MAXBitMap*>(bm)->bm, nullptr);
+    EXPECT_EQ(static_cast<MAXBitMap*>(bm)->bm->Width(), 64);
+    HBITMAP again = value_to_hbitmap(bm);
+    EXPECT_NE(again, nullptr);
+    DeleteObject(again);
+}
+
+TEST(ValueToHbitmap, OtherValuesGiveNoneAndLeaveTheSizeAlone) {
+    init_thread_locals();
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::string missing = std::string(folder) + "rivuvovi_no_such_picture.bmp";
+    for (Value* v : {Name::intern("picture"), undefined, static_cast<Value*>(Integer::intern(3)),
+                     static_cast<Value*>(new (GC_IN_HEAP) String(missing.c_str()))}) {
+        SIZE size{7, 9};
+        EXPECT_EQ(value_to_hbitmap(v, &size), nullptr) << printed_form(v);
+        EXPECT_EQ(size.cx, 7);
+        EXPECT_EQ(size.cy, 9);
+    }
+}
+
+TEST(ValueToHbitmap, AFileNameGivesABitmapOfTheFilesSize) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::string path = std::string(folder) + "rivuvovi_conversion_test.bmp";
+    Value* bm = script_bitmap(12, 5, RGB(10, 200, 30));
+    ASSERT_EQ(static_cast<MAXBitMap*>(bm)->bm->Save(path.c_str()), BMMRES_SUCCESS);
+    SIZE size{};
+    HBITMAP gdi = value_to_hbitmap(new (GC_IN_HEAP) String(path.c_str()), &size);
+    DeleteFileA(path.c_str());
+    ASSERT_NE(gdi, nullptr);
+    EXPECT_EQ(size.cx, 12);
+    EXPECT_EQ(size.cy, 5);
+    DeleteObject(gdi);
+}
+
+// The mask's bits, row by row, as 0/1 per pixel.
+std::vector<int> mask_bits(HBITMAP mask, int width, int height) {
+    BITMAP info{};
+    GetObjectA(mask, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    std::vector<BYTE> raw(info.bmWidthBytes * height);
+    GetBitmapBits(mask, static_cast<LONG>(raw.size()), raw.data());
+    std::vector<int> bits;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) bits.push_back((raw[y * info.bmWidthBytes + x / 8] >> (7 - x % 8)) & 1);
+    return bits;
+}
+
+TEST(MakeInvertedBitmap, WhiteGivesZeroBitsAndEveryOtherColourOne) {
+    struct Case {
+        COLORREF colour;
+        int bit;
+    };
+    for (Case c : {Case{RGB(255, 255, 255), 0}, Case{RGB(0, 0, 0), 1}, Case{RGB(255, 0, 0), 1},
+                   Case{RGB(255, 255, 254), 1}}) {
+        SCOPED_TRACE(std::to_string(c.colour));
+        HBITMAP source = value_to_hbitmap(script_bitmap(10, 3, c.colour));
+        ASSERT_NE(source, nullptr);
+        HBITMAP mask = make_inverted_bitmap(source);
+        ASSERT_NE(mask, nullptr);
+        BITMAP info{};
+        GetObjectA(mask, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, 10);
+        EXPECT_EQ(info.bmHeight, 3);
+        for (int bit : mask_bits(mask, 10, 3)) EXPECT_EQ(bit, c.bit);
+        // The source is only read and can still be selected by its owner.
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_NE(SelectObject(dc, source), nullptr);
+        DeleteDC(dc);
+        DeleteObject(mask);
+        DeleteObject(source);
+    }
+}
+
+TEST(MakeInvertedBitmap, MixedPictureKeepsEachPixelsBit) {
+    Value* bm = script_bitmap(9, 2, RGB(255, 255, 255));
+    BMM_Color_32 red{0, 0, 255, 255};
+    static_cast<MAXBitMap*>(bm)->bm->PutPixels(8, 0, 1, &red);
+    static_cast<MAXBitMap*>(bm)->bm->PutPixels(0, 1, 1, &red);
+    HBITMAP source = value_to_hbitmap(bm);
+    HBITMAP mask = make_inverted_bitmap(source);
+    std::vector<int> expected(18, 0);
+    expected[8] = expected[9] = 1;
+    EXPECT_EQ(mask_bits(mask, 9, 2), expected);
+    DeleteObject(mask);
+    DeleteObject(source);
+}
+
+}  // namespace

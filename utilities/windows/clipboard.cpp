@@ -1,0 +1,112 @@
+// clipboard.set and clipboard.get: text as CF_TEXT, pictures as a 24-bit
+// CF_DIB. Blocks are prepared before the clipboard is opened, so it is held
+// open only for the hand-over; a clipboard held by another window gives up
+// at once.
+
+#include "window_functions.h"
+
+#include "host_windows.h"
+#include "scoped_gdi.h"
+
+#include "maxscript/bitmaps.h"
+#include "maxscript/maxscript.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct GlobalFreer {
+    void operator()(void* block) const { GlobalFree(block); }
+};
+using ScopedGlobal = std::unique_ptr<void, GlobalFreer>;
+
+// A movable block holding a copy of the bytes; null when it cannot be had.
+ScopedGlobal movable_copy(const void* bytes, size_t size) {
+    ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
+    if (!block) return block;
+    void* target = GlobalLock(block.get());
+    if (!target) return nullptr;
+    std::memcpy(target, bytes, size);
+    GlobalUnlock(block.get());
+    return block;
+}
+
+class OpenClipboardScope {
+public:
+    explicit OpenClipboardScope(HWND owner) : open_(OpenClipboard(owner)) {}
+    ~OpenClipboardScope() {
+        if (open_) CloseClipboard();
+    }
+    OpenClipboardScope(const OpenClipboardScope&) = delete;
+    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+    bool is_open() const { return open_; }
+
+private:
+    bool open_;
+};
+
+class GlobalLockScope {
+public:
+    explicit GlobalLockScope(HGLOBAL block) : block_(block), address_(block ? GlobalLock(block) : nullptr) {}
+    ~GlobalLockScope() {
+        if (address_) GlobalUnlock(block_);
+    }
+    GlobalLockScope(const GlobalLockScope&) = delete;
+    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+    const char* text() const { return static_cast<const char*>(address_); }
+    size_t size() const { return GlobalSize(block_); }
+
+private:
+    HGLOBAL block_;
+    void* address_;
+};
+
+// The picture as a 24-bit packed DIB in a movable block: header and rows.
+ScopedGlobal picture_block(MAXBitMap* bitmap) {
+    ScopedLocalBlock dib(bitmap->bm->ToDib(24, nullptr, FALSE));
+    if (!dib) return nullptr;
+    auto* header = static_cast<BITMAPINFOHEADER*>(dib.get());
+    return movable_copy(header, header->biSizeImage + sizeof(BITMAPINFOHEADER));
+}
+
+ScopedGlobal text_block(String* text) { return movable_copy(text->text.c_str(), text->text.size() + 1); }
+
+}  // namespace
+
+Value* clipboard_set_cf(Value** arg_list, int count) {
+    check_arg_count(clipboard.set, 1, count);
+    Value* content = arg_list[0];
+    ScopedGlobal block;
+    UINT format;
+    if (content->tag == &MAXBitMap_class) {
+        block = picture_block(static_cast<MAXBitMap*>(content));
+        format = CF_DIB;
+    } else if (content->tag == &String_class) {
+        block = text_block(static_cast<String*>(content));
+        format = CF_TEXT;
+    } else {
+        return undefined;
+    }
+    if (!block) return undefined;
+    OpenClipboardScope clipboard(host_main_window());
+    if (!clipboard.is_open()) return undefined;
+    EmptyClipboard();
+    if (!SetClipboardData(format, block.get())) return undefined;
+    block.release();  // the clipboard owns it now
+    return ok;
+}
+
+Value* clipboard_get_cf(Value** arg_list, int count) {
+    check_arg_count(clipboard.get, 1, count);
+    Value* format = arg_list[0];
+    // Reading pictures is not offered.
+    if (format == Name::intern("bitmap")) return undefined;
+    if (format != Name::intern("text")) return undefined;
+    OpenClipboardScope clipboard(host_main_window());
+    if (!clipboard.is_open()) return undefined;
+    GlobalLockScope block(GetClipboardData(CF_TEXT));
+    if (!block.text()) return undefined;
+    // Another program may have put a block without its terminating NUL.
+    return new (GC_IN_HEAP) String(block.text(), strnlen(block.text(), block.size()));
+}

@@ -1,0 +1,228 @@
+// dialogs.*, windows.*, controls.setBackgroundColor and releaseCapture:
+// thin layers over the window system. Each checks its count, resolves its
+// window, and only then converts its other arguments.
+
+#include "window_functions.h"
+
+#include "value_conversion.h"
+
+#include "frame/module_state.h"
+
+#include "maxscript/maxscript.h"
+#include "maxscript/rollouts.h"
+
+namespace {
+
+Value* new_point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
+
+typedef BOOL(WINAPI* RectReader)(HWND, LPRECT);
+
+// One corner of a window's rectangle as a Point2: the window rectangle's
+// top-left is its screen position, the client rectangle's bottom-right its
+// client size.
+Value* corner_of(HWND window, RectReader read, LONG RECT::*x, LONG RECT::*y) {
+    RECT rect{};
+    read(window, &rect);
+    return new_point(static_cast<float>(rect.*x), static_cast<float>(rect.*y));
+}
+
+// A number cut toward zero into the range of a window coordinate.
+int truncated(float f) {
+    constexpr float limit = 2147483520.0f;  // the largest float below 2^31
+    if (!(f > -limit)) return f != f ? 0 : static_cast<int>(-limit);
+    return static_cast<int>(f < limit ? f : limit);
+}
+
+LONG_PTR style_of(HWND window, int which) { return GetWindowLongA(window, which); }
+
+void add_style(HWND window, int which, LONG_PTR bits) {
+    SetWindowLongA(window, which, style_of(window, which) | bits);
+}
+
+void remove_style(HWND window, int which, LONG_PTR bits) {
+    SetWindowLongA(window, which, style_of(window, which) & ~bits);
+}
+
+// Makes a window layered and sets its transparency, where the system can.
+Value* set_layered(HWND window, COLORREF key, int alpha, DWORD flags) {
+    SetLayeredWindowAttributesFn set_attributes = module_state().set_layered_window_attributes;
+    if (set_attributes) {
+        add_style(window, GWL_EXSTYLE, WS_EX_LAYERED);
+        set_attributes(window, key, static_cast<BYTE>(alpha), flags);
+    }
+    return ok;
+}
+
+// Group boxes, check boxes, radio buttons and the other button kinds with
+// low style bits set; plain push buttons (style 0) are left in place.
+bool sinks_below_siblings(const char* class_name, LONG_PTR style) {
+    return lstrcmpiA(class_name, "Button") == 0 && (style & 7) != 0;
+}
+
+BOOL CALLBACK clip_siblings_pass(HWND window, LPARAM) {
+    char class_name[128];
+    GetClassNameA(window, class_name, sizeof class_name);
+    LONG_PTR style = style_of(window, GWL_STYLE);
+    SetWindowLongA(window, GWL_STYLE, style | WS_CLIPSIBLINGS);
+    if (sinks_below_siblings(class_name, style))
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    return TRUE;
+}
+
+// A window's top-left corner in the coordinates it is moved in: its
+// parent's client area for a child, the screen otherwise.
+POINT placement_origin(HWND window, const RECT& window_rect) {
+    POINT origin{window_rect.left, window_rect.top};
+    HWND parent = GetParent(window);
+    if ((style_of(window, GWL_STYLE) & WS_CHILD) && parent) MapWindowPoints(nullptr, parent, &origin, 1);
+    return origin;
+}
+
+}  // namespace
+
+Value* dialogs_setParent_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setParent, 2, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    HWND parent = value_to_hwnd(arg_list[1]);
+    if (!window || !parent) return undefined;
+    RECT rect;
+    GetWindowRect(window, &rect);
+    POINT at{rect.left, rect.top};
+    MapWindowPoints(nullptr, parent, &at, 1);
+    SetWindowLongA(window, GWL_STYLE, (style_of(window, GWL_STYLE) & 0x3FFFFFFF) | WS_CHILD);
+    SetParent(window, parent);
+    EnumChildWindows(parent, clip_siblings_pass, 0);
+    SetWindowPos(window, HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE);
+    return ok;
+}
+
+Value* dialogs_setAlpha_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setAlpha, 2, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    int alpha = arg_list[1]->to_int();
+    return set_layered(window, 0, alpha, LWA_ALPHA);
+}
+
+Value* dialogs_setColorKey_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setColorKey, 2, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    COLORREF key = arg_list[1]->to_colorref();
+    return set_layered(window, key, 0, LWA_COLORKEY);
+}
+
+Value* dialogs_setAlphaAndColorKey_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setAlphaAndColorKey, 3, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    int alpha = arg_list[1]->to_int();
+    COLORREF key = arg_list[2]->to_colorref();
+    return set_layered(window, key, alpha, LWA_COLORKEY | LWA_ALPHA);
+}
+
+Value* dialogs_setClipChildren_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setClipChildren, 2, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    if (arg_list[1]->to_bool()) add_style(window, GWL_STYLE, WS_CLIPCHILDREN);
+    else remove_style(window, GWL_STYLE, WS_CLIPCHILDREN);
+    return ok;
+}
+
+Value* controls_setBackgroundColor_cf(Value** arg_list, int count) {
+    check_arg_count(controls.setBackgroundColor, 2, count);
+    if (!arg_list[0]->is_rolloutcontrol()) return undefined;
+    HWND window = control_window(static_cast<RolloutControl*>(arg_list[0]));
+    if (!window) return ok;
+    // The class keeps the brush for all its windows from now on, so it is
+    // never deleted here; the brush it held before may be shared, so that
+    // one is left alone too.
+    HBRUSH brush = CreateSolidBrush(arg_list[1]->to_colorref());
+    SetClassLongA(window, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)));
+    return ok;
+}
+
+Value* dialogs_getState_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.getState, 1, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    if (IsIconic(window)) return Name::intern("minimized");
+    if (IsZoomed(window)) return Name::intern("maximized");
+    return Name::intern("restored");
+}
+
+Value* dialogs_getPos_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.GetPos, 1, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    return window ? corner_of(window, GetWindowRect, &RECT::left, &RECT::top) : undefined;
+}
+
+Value* dialogs_getSize_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.getSize, 1, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    return window ? corner_of(window, GetClientRect, &RECT::right, &RECT::bottom) : undefined;
+}
+
+Value* dialogs_setSize_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setSize, 2, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    Point2 client_size = arg_list[1]->to_point2();
+    RECT client, frame;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &frame);
+    float width = static_cast<float>(frame.right - client.right - frame.left) + client_size.x;
+    float height = static_cast<float>(frame.bottom - client.bottom - frame.top) + client_size.y;
+    POINT origin = placement_origin(window, frame);
+    MoveWindow(window, origin.x, origin.y, truncated(width), truncated(height), TRUE);
+    return ok;
+}
+
+Value* dialogs_getTitle_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.getTitle, 1, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return undefined;
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    return new (GC_IN_HEAP) String(title);
+}
+
+Value* dialogs_setTitle_cf(Value** arg_list, int count) {
+    check_arg_count(dialogs.setTitle, 2, count);
+    HWND window = value_to_hwnd(arg_list[0]);
+    if (!window) return ok;
+    SetWindowTextA(window, arg_list[1]->to_string());
+    return ok;
+}
+
+Value* windows_getHWnd_cf(Value** arg_list, int count) {
+    check_arg_count(windows.getHWnd, 1, count);
+    return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(value_to_hwnd(arg_list[0]))));
+}
+
+Value* windows_getWindowRect_cf(Value** arg_list, int count) {
+    check_arg_count(windows.getWindowRect, 1, count);
+    RECT rect{0, 0, 0, 0};
+    if (HWND window = value_to_hwnd(arg_list[0])) GetWindowRect(window, &rect);
+    auto* result = new (GC_IN_HEAP) Array(4);
+    for (LONG edge : {rect.left, rect.top, rect.right, rect.bottom}) result->append(Integer::intern(edge));
+    return result;
+}
+
+Value* windows_mapWindowPoint_cf(Value** arg_list, int count) {
+    check_arg_count(windows.mapWindowPoint, 3, count);
+    // A null window stands for the screen.
+    HWND destination = value_to_hwnd(arg_list[0]);
+    HWND source = value_to_hwnd(arg_list[1]);
+    Point2 p = arg_list[2]->to_point2();
+    POINT mapped{truncated(p.x), truncated(p.y)};
+    MapWindowPoints(source, destination, &mapped, 1);
+    return new_point(static_cast<float>(mapped.x), static_cast<float>(mapped.y));
+}
+
+Value* releaseCapture_cf(Value** arg_list, int count) {
+    check_arg_count(releaseCapture, 0, count);
+    ReleaseCapture();
+    return ok;
+}

@@ -1,0 +1,77 @@
+// Script values to window handles and GDI bitmaps.
+
+#include "value_conversion.h"
+
+#include "scoped_gdi.h"
+
+#include "maxscript/bitmaps.h"
+#include "maxscript/rollouts.h"
+#include "maxscript/values.h"
+
+#include <memory>
+
+HWND control_window(RolloutControl* control) {
+    Rollout* rollout = control->parent_rollout;
+    if (!rollout || !rollout->page) return nullptr;
+    return GetDlgItem(rollout->page, control->control_ID);
+}
+
+HWND value_to_hwnd(Value* value) {
+    if (value->is_rolloutcontrol()) return control_window(static_cast<RolloutControl*>(value));
+    if (value->tag == &Integer_class)
+        return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<Integer*>(value)->value));
+    return nullptr;
+}
+
+namespace {
+
+struct BitmapReleaser {
+    void operator()(Bitmap* bm) const { bm->DeleteThis(); }
+};
+using LoadedBitmap = std::unique_ptr<Bitmap, BitmapReleaser>;
+
+HBITMAP screen_bitmap_from(const Bitmap& bm) {
+    ScopedLocalBlock dib(bm.ToDib(24, nullptr, FALSE));
+    if (!dib) return nullptr;
+    auto* info = static_cast<BITMAPINFO*>(dib.get());
+    const BYTE* rows = static_cast<const BYTE*>(dib.get()) + sizeof(BITMAPINFOHEADER);
+    ScopedWindowDc screen(nullptr);
+    return CreateDIBitmap(screen.get(), &info->bmiHeader, CBM_INIT, rows, info, DIB_RGB_COLORS);
+}
+
+}  // namespace
+
+HBITMAP value_to_hbitmap(Value* value, SIZE* size) {
+    LoadedBitmap loaded;
+    Bitmap* bm = nullptr;
+    if (value->tag == &String_class) {
+        BitmapInfo bi(value->to_string());
+        BMMRES status;
+        loaded.reset(TheManager->Load(&bi, &status));
+        bm = loaded.get();
+    } else if (value->tag == &MAXBitMap_class) {
+        bm = static_cast<MAXBitMap*>(value)->bm;
+    }
+    if (!bm) return nullptr;
+    HBITMAP result = screen_bitmap_from(*bm);
+    if (result && size) *size = SIZE{bm->Width(), bm->Height()};
+    return result;
+}
+
+HBITMAP make_inverted_bitmap(HBITMAP source) {
+    BITMAP info{};
+    GetObjectA(source, sizeof info, &info);
+    ScopedMemoryDc source_dc(CreateCompatibleDC(nullptr));
+    ScopedSelect source_selected(source_dc.get(), source);
+    // A fresh memory context holds a 1x1 monochrome bitmap, so a bitmap
+    // compatible with it is monochrome too.
+    ScopedMemoryDc mask_dc(CreateCompatibleDC(source_dc.get()));
+    HBITMAP mask = CreateCompatibleBitmap(mask_dc.get(), info.bmWidth, info.bmHeight);
+    {
+        ScopedSelect mask_selected(mask_dc.get(), mask);
+        // Colour to monochrome turns the background colour (white) into 1
+        // and everything else into 0; NOTSRCCOPY flips that.
+        BitBlt(mask_dc.get(), 0, 0, info.bmWidth, info.bmHeight, source_dc.get(), 0, 0, NOTSRCCOPY);
+    }
+    return mask;
+}
