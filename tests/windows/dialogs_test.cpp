@@ -96,11 +96,11 @@ TEST(DialogFunctions, WrongCountsRaiseTheCountErrorWithItsOwnName) {
 
 // What each function answers when its window is none.
 std::string no_window_result(const std::string& function) {
-    if (function == "dialogs.setTitle" || function == "controls.setBackgroundColor") return "OK";
+    if (function == "dialogs.setTitle" || function == "controls.setBackgroundColor") return printed_form(ok);
     if (function == "windows.getHWnd") return "0";
     if (function == "windows.getWindowRect") return "#(0, 0, 0, 0)";
     if (function == "windows.mapWindowPoint") return "[10,10]";
-    if (function == "releaseCapture") return "OK";
+    if (function == "releaseCapture") return printed_form(ok);
     return "undefined";
 }
 
