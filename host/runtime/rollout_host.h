@@ -1,0 +1,66 @@
+// What the runtime's rollout, dialog, floater and control files share.
+#pragma once
+
+#include "maxscript/errors.h"
+#include "maxscript/primitives.h"
+#include "maxscript/rollouts.h"
+
+#include <string>
+
+// The runtime DLL's instance: owner of its window classes and dialogs.
+HINSTANCE runtime_instance();
+
+// Open rollouts and floaters are roots of the collector.
+void track_open(Value* v);
+void untrack_open(Value* v);
+
+// Writes a handler's error to the listener, as MAXScript reports it.
+void report_handler_error(Value* item, Value* event, const char* what);
+
+// Runs a handler of ro from a window message: errors go to the listener,
+// ro and extra stay out of the collector's reach meanwhile.
+Value* run_reported(Rollout* ro, Value* item, Value* event, Value** arg_list, int count, Value* extra = nullptr);
+
+// The rollout being filled on this thread, while its controls make their
+// windows. Openings nest (a tab control opens its pages meanwhile).
+struct OpeningContext {
+    explicit OpeningContext(Rollout* ro);
+    ~OpeningContext();
+    OpeningContext(const OpeningContext&) = delete;
+    OpeningContext& operator=(const OpeningContext&) = delete;
+
+    Rollout* rollout;
+    RolloutControl* control = nullptr;  // the one making its windows now
+    bool laid_out = false;              // it called process_layout_params
+    layout_data layout;                 // ...with this result
+    OpeningContext* outer;
+};
+OpeningContext* current_opening();
+
+// process_layout_params with another default alignment (the host's own
+// buttons and labels are centred).
+void process_layout_params_aligned(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align);
+
+// A parameter of the rollout's own definition (width:, height:), or unsupplied.
+Value* rollout_parameter(Rollout* ro, Value* name);
+
+// Opens ro in a new window: a popup owned by owner (a dialog) or a child of
+// parent (a floater's page). client_width > 0; client_height <= 0 means
+// declared or automatic. The window is left hidden; the caller places it,
+// shows it and then calls finish_opening.
+void fill_rollout(Rollout* ro, HWND parent, bool child, int client_width, int client_height);
+void finish_opening(Rollout* ro);  // runs `on <rollout> open`
+
+// The factories of the host's own controls, or null.
+create_fn builtin_control_factory(Value* keyword);
+
+// A rollout or a floater argument of a primitive, or a TypeError naming fn.
+Rollout* rollout_arg(const char* fn, Value* v);
+RolloutFloater* floater_arg(const char* fn, Value* v);
+
+// The window a script value stands for: a rollout's or floater's window, a
+// control's window, or a handle held in an Integer; null for anything else.
+HWND window_of_value(Value* v);
+
+// Window text as a std::string.
+std::string window_text(HWND hwnd);

@@ -1,0 +1,328 @@
+// `uitest`: host-only script functions that drive and observe real windows,
+// for tests and examples. Windows are given as rollouts, floaters, controls
+// or handles (Integers); points are Point2 values.
+//
+//   uitest.mouse w #event [pt] post:false held:#left   a mouse message at a client point
+//       (#move #leftDown #leftUp #rightDown #rightUp #middleDown #middleUp
+//        #leftDoubleClick #leave); default point: the client centre
+//   uitest.click w [pt]                                left down and up, sent
+//   uitest.killFocus w                                 sends WM_KILLFOCUS
+//   uitest.send w msg wParam lParam post:false         any message
+//   uitest.input #event screenPt                       real input via SendInput
+//       (#move #leftDown #leftUp #rightDown #rightUp)
+//   uitest.pump ms                                     processes messages for ms milliseconds
+//   uitest.pixel w pt                                  colour of a client pixel, after painting
+//   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
+//   uitest.children w                                  #(#(hwnd, class, style, id), ...) in z-order
+//   uitest.rect w                                      #(left, top, width, height) in its parent's client area
+//   uitest.text w, uitest.isWindow w, uitest.prop w "name", uitest.dlgItem w id, uitest.controlId c
+//   uitest.captureWindow(), uitest.focusWindow()       handles, 0 for none
+//   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
+//   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
+//                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
+
+#include "gdi_handles.h"
+#include "rollout_host.h"
+
+#include "max/maxapi.h"
+#include "maxscript/primitives.h"
+#include "maxscript/values.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+Value* int_value(INT_PTR v) { return Integer::intern(static_cast<int>(v)); }
+Value* handle_value(HWND hwnd) { return int_value(reinterpret_cast<INT_PTR>(hwnd)); }
+
+HWND window_arg(const char* fn, Value* v) {
+    HWND hwnd = window_of_value(v);
+    if (!hwnd || !IsWindow(hwnd)) throw RuntimeError(std::string(fn) + ": no window for ", v);
+    return hwnd;
+}
+
+POINT point_arg(Value* v) {
+    Point2 p = v->to_point2();
+    return {static_cast<LONG>(p.x), static_cast<LONG>(p.y)};
+}
+
+POINT client_centre(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return {r.right / 2, r.bottom / 2};
+}
+
+Value* int_array(std::initializer_list<INT_PTR> values) {
+    auto* a = new (GC_IN_HEAP) Array(static_cast<int>(values.size()));
+    for (INT_PTR v : values) a->append(int_value(v));
+    return a;
+}
+
+struct MouseEvent {
+    const char* name;
+    UINT message;
+    WPARAM keys;
+};
+
+const MouseEvent mouse_events[] = {
+    {"move", WM_MOUSEMOVE, 0},
+    {"leftDown", WM_LBUTTONDOWN, MK_LBUTTON},
+    {"leftUp", WM_LBUTTONUP, 0},
+    {"rightDown", WM_RBUTTONDOWN, MK_RBUTTON},
+    {"rightUp", WM_RBUTTONUP, 0},
+    {"middleDown", WM_MBUTTONDOWN, MK_MBUTTON},
+    {"middleUp", WM_MBUTTONUP, 0},
+    {"leftDoubleClick", WM_LBUTTONDBLCLK, MK_LBUTTON},
+    {"leave", WM_MOUSELEAVE, 0},
+};
+
+const MouseEvent& mouse_event_arg(const char* fn, Value* v) {
+    for (const MouseEvent& e : mouse_events)
+        if (v == Name::intern(e.name)) return e;
+    throw RuntimeError(std::string(fn) + ": unknown mouse event ", v);
+}
+
+WPARAM held_keys(Value* held) {
+    if (held == Name::intern("left")) return MK_LBUTTON;
+    if (held == Name::intern("right")) return MK_RBUTTON;
+    if (held == Name::intern("middle")) return MK_MBUTTON;
+    return 0;
+}
+
+LRESULT deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool post) {
+    if (post) return PostMessageA(hwnd, message, wParam, lParam);
+    return SendMessageA(hwnd, message, wParam, lParam);
+}
+
+Value* mouse_cf(Value** arg_list, int count) {
+    int positional = count_positional_args(arg_list, count);
+    if (positional < 2 || positional > 3) throw ArgCountError("uitest.mouse", 3, positional);
+    HWND hwnd = window_arg("uitest.mouse", arg_list[0]);
+    const MouseEvent& e = mouse_event_arg("uitest.mouse", arg_list[1]);
+    POINT p = positional > 2 ? point_arg(arg_list[2]) : client_centre(hwnd);
+    WPARAM keys = e.keys | held_keys(key_arg(held));
+    LPARAM where = e.message == WM_MOUSELEAVE ? 0 : MAKELPARAM(p.x, p.y);
+    return int_value(deliver(hwnd, e.message, keys, where, key_arg_or_default(post, false_value)->to_bool()));
+}
+
+Value* click_cf(Value** arg_list, int count) {
+    if (count < 1 || count > 2) throw ArgCountError("uitest.click", 2, count);
+    HWND hwnd = window_arg("uitest.click", arg_list[0]);
+    POINT p = count > 1 ? point_arg(arg_list[1]) : client_centre(hwnd);
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    // The handler of the click may have destroyed the window.
+    if (IsWindow(hwnd)) SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    return ok;
+}
+
+Value* killFocus_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.killFocus, 1, count);
+    return int_value(SendMessageA(window_arg("uitest.killFocus", arg_list[0]), WM_KILLFOCUS, 0, 0));
+}
+
+Value* send_cf(Value** arg_list, int count) {
+    int positional = count_positional_args(arg_list, count);
+    if (positional != 4) throw ArgCountError("uitest.send", 4, positional);
+    HWND hwnd = window_arg("uitest.send", arg_list[0]);
+    bool post = key_arg_or_default(post, false_value)->to_bool();
+    return int_value(deliver(hwnd, static_cast<UINT>(arg_list[1]->to_int()), static_cast<WPARAM>(arg_list[2]->to_int()),
+                             static_cast<LPARAM>(arg_list[3]->to_int()), post));
+}
+
+Value* input_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.input, 2, count);
+    const MouseEvent& e = mouse_event_arg("uitest.input", arg_list[0]);
+    POINT p = point_arg(arg_list[1]);
+    DWORD button = 0;
+    switch (e.message) {
+        case WM_MOUSEMOVE: break;
+        case WM_LBUTTONDOWN: button = MOUSEEVENTF_LEFTDOWN; break;
+        case WM_LBUTTONUP: button = MOUSEEVENTF_LEFTUP; break;
+        case WM_RBUTTONDOWN: button = MOUSEEVENTF_RIGHTDOWN; break;
+        case WM_RBUTTONUP: button = MOUSEEVENTF_RIGHTUP; break;
+        default: throw RuntimeError("uitest.input: not an input event: ", arg_list[0]);
+    }
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | button;
+    return int_value(SendInput(1, &input, sizeof(INPUT)));
+}
+
+Value* pump_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.pump, 1, count);
+    DWORD end = GetTickCount() + static_cast<DWORD>(arg_list[0]->to_int());
+    do {
+        GetCOREInterface()->CheckMAXMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+    GetCOREInterface()->CheckMAXMessages();
+    return ok;
+}
+
+Value* pixel_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.pixel, 2, count);
+    HWND hwnd = window_arg("uitest.pixel", arg_list[0]);
+    POINT p = point_arg(arg_list[1]);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WindowDC dc(hwnd);
+    COLORREF c = GetPixel(dc.get(), p.x, p.y);
+    if (c == CLR_INVALID) return undefined;
+    return ColorValue::intern(c);
+}
+
+bool write_bmp(const char* path, const BITMAPINFOHEADER& header, const std::vector<BYTE>& pixels) {
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path, "wb"), std::fclose);
+    return out && std::fwrite(&file, sizeof file, 1, out.get()) == 1 &&
+           std::fwrite(&header, sizeof header, 1, out.get()) == 1 &&
+           std::fwrite(pixels.data(), 1, pixels.size(), out.get()) == pixels.size();
+}
+
+Value* saveClient_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.saveClient, 2, count);
+    HWND hwnd = window_arg("uitest.saveClient", arg_list[0]);
+    const char* path = arg_list[1]->to_string();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    if (r.right <= 0 || r.bottom <= 0) return false_value;
+    WindowDC source(hwnd);
+    MemoryDC memory(CreateCompatibleDC(source.get()));
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(source.get(), r.right, r.bottom));
+    {
+        ScopedSelect select(memory.get(), bitmap.get());
+        BitBlt(memory.get(), 0, 0, r.right, r.bottom, source.get(), 0, 0, SRCCOPY);
+    }
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = r.right;
+    header.biHeight = r.bottom;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    DWORD row = (static_cast<DWORD>(r.right) * 3 + 3) & ~3u;
+    std::vector<BYTE> pixels(row * static_cast<DWORD>(r.bottom));
+    header.biSizeImage = static_cast<DWORD>(pixels.size());
+    if (!GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(r.bottom), pixels.data(),
+                   reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS))
+        return false_value;
+    return bool_result(write_bmp(path, header, pixels));
+}
+
+Value* children_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.children, 1, count);
+    HWND hwnd = window_arg("uitest.children", arg_list[0]);
+    auto* result = new (GC_IN_HEAP) Array;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[128] = "";
+        GetClassNameA(child, name, sizeof name);
+        auto* entry = new (GC_IN_HEAP) Array(4);
+        result->append(entry);
+        entry->append(handle_value(child));
+        entry->append(new (GC_IN_HEAP) String(name));
+        entry->append(int_value(GetWindowLongA(child, GWL_STYLE)));
+        entry->append(int_value(GetDlgCtrlID(child)));
+    }
+    return result;
+}
+
+Value* rect_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.rect, 1, count);
+    HWND hwnd = window_arg("uitest.rect", arg_list[0]);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return int_array({r.left, r.top, r.right - r.left, r.bottom - r.top});
+}
+
+Value* text_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.text, 1, count);
+    return new (GC_IN_HEAP) String(window_text(window_arg("uitest.text", arg_list[0])).c_str());
+}
+
+Value* isWindow_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.isWindow, 1, count);
+    HWND hwnd = window_of_value(arg_list[0]);
+    return bool_result(hwnd && IsWindow(hwnd));
+}
+
+Value* prop_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.prop, 2, count);
+    HWND hwnd = window_arg("uitest.prop", arg_list[0]);
+    return int_value(reinterpret_cast<INT_PTR>(GetPropA(hwnd, arg_list[1]->to_string())));
+}
+
+Value* dlgItem_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.dlgItem, 2, count);
+    HWND hwnd = window_arg("uitest.dlgItem", arg_list[0]);
+    return handle_value(GetDlgItem(hwnd, arg_list[1]->to_int()));
+}
+
+Value* controlId_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.controlId, 1, count);
+    if (!arg_list[0]->is_rolloutcontrol()) throw TypeError("uitest.controlId", arg_list[0], &RolloutControl_class);
+    return int_value(static_cast<RolloutControl*>(arg_list[0])->control_ID);
+}
+
+Value* captureWindow_cf(Value**, int count) {
+    check_arg_count(uitest.captureWindow, 0, count);
+    return handle_value(GetCapture());
+}
+
+Value* focusWindow_cf(Value**, int count) {
+    check_arg_count(uitest.focusWindow, 0, count);
+    return handle_value(GetFocus());
+}
+
+Value* clipRect_cf(Value**, int count) {
+    check_arg_count(uitest.clipRect, 0, count);
+    RECT r{};
+    GetClipCursor(&r);
+    return int_array({r.left, r.top, r.right, r.bottom});
+}
+
+Value* cursor_cf(Value**, int count) {
+    check_arg_count(uitest.cursor, 0, count);
+    static const struct {
+        LPCSTR id;
+        const char* name;
+    } cursors[] = {
+        {IDC_ARROW, "arrow"},   {IDC_IBEAM, "ibeam"},       {IDC_WAIT, "wait"},         {IDC_CROSS, "cross"},
+        {IDC_UPARROW, "uparrow"}, {IDC_SIZENWSE, "sizenwse"}, {IDC_SIZENESW, "sizenesw"}, {IDC_SIZEWE, "sizewe"},
+        {IDC_SIZENS, "sizens"}, {IDC_SIZEALL, "sizeall"},   {IDC_NO, "no"},             {IDC_HAND, "hand"},
+    };
+    HCURSOR current = GetCursor();
+    for (const auto& c : cursors)
+        if (current && current == LoadCursorA(nullptr, c.id)) return Name::intern(c.name);
+    return undefined;
+}
+
+#define UITEST(name) Primitive name##_pf(#name, "uitest", name##_cf)
+UITEST(mouse);
+UITEST(click);
+UITEST(killFocus);
+UITEST(send);
+UITEST(input);
+UITEST(pump);
+UITEST(pixel);
+UITEST(saveClient);
+UITEST(children);
+UITEST(rect);
+UITEST(text);
+UITEST(isWindow);
+UITEST(prop);
+UITEST(dlgItem);
+UITEST(controlId);
+UITEST(captureWindow);
+UITEST(focusWindow);
+UITEST(clipRect);
+UITEST(cursor);
+#undef UITEST
+
+}  // namespace
