@@ -12,6 +12,7 @@
 
 #include "maxscript/maxscript.h"
 
+#include "utilities/console/console_command.h"
 #include "utilities/windows/window_functions.h"
 
 // ---- first wave: static construction ----
@@ -46,7 +47,7 @@ Primitive twipsToPixels_pf("twipsToPixels", twipsToPixels_cf);
 // pickSubObject saveAppData loadAppData getStructContext
 // CheckMAXMessages                                                  (to come)
 // the sub-object picking mode                                       (to come)
-// ConsoleCommand                                                    (to come)
+Primitive ConsoleCommand_pf("ConsoleCommand", ConsoleCommand_cf);
 // tabctrl: addPage removePage getPageIndex setPageTitle getPageTitle
 //          setPageImage getPageImage                                (to come)
 }  // namespace

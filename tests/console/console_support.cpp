@@ -1,0 +1,107 @@
+#include "console_support.h"
+
+#include "plugins.h"
+
+#include "utilities/console/unique_handle.h"
+
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string bin_folder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p(path, n);
+    return p.substr(0, p.find_last_of("\\/"));
+}
+
+Value* console_command_primitive() {
+    static Value* primitive = [] {
+        static std::vector<LoadedPlugin> loaded;
+        init_thread_locals();
+        if (!load_plugin(bin_folder() + "\\plugins\\rivuvovi.dlx", loaded)) ADD_FAILURE() << "rivuvovi.dlx did not load";
+        return get_global(Name::intern("ConsoleCommand"));
+    }();
+    return primitive;
+}
+
+}  // namespace
+
+RecordingStream::RecordingStream(std::shared_ptr<Recording> recording)
+    : CharStream(&CharStream_class), recording_(std::move(recording)) {}
+
+RecordingStream::~RecordingStream() { recording_->destroyed = true; }
+
+std::string RecordingStream::text() {
+    Lock hold(this);
+    return recording_->text;
+}
+
+void RecordingStream::write_locked(const char* text, size_t length) {
+    recording_->text.append(text, length);
+    recording_->writes.push_back(length);
+}
+
+Value* console_command(const std::vector<Value*>& positional, Value* to) {
+    Value* primitive = console_command_primitive();
+    if (!primitive) throw RuntimeError("ConsoleCommand is not registered");
+    std::vector<Value*> args = positional;
+    if (to) args.insert(args.end(), {keyarg_marker, Name::intern("to"), to});
+    return primitive->apply(args.data(), static_cast<int>(args.size()));
+}
+
+Value* console_command(const std::string& command_line, Value* to) {
+    return console_command({new (GC_IN_HEAP) String(command_line.c_str())}, to);
+}
+
+std::string fixture(const std::string& arguments) {
+    return "\"" + bin_folder() + "\\console_fixture.exe\" " + arguments;
+}
+
+bool collected(const Recording& recording) {
+    return eventually([&] {
+        collect_garbage();
+        return recording.destroyed;
+    });
+}
+
+namespace {
+
+// Programs started from this process whose image is the fixture.
+std::vector<DWORD> running_fixtures() {
+    std::vector<DWORD> found;
+    HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (raw == INVALID_HANDLE_VALUE) return found;
+    UniqueHandle snapshot(raw);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId() && _stricmp(entry.szExeFile, "console_fixture.exe") == 0)
+            found.push_back(entry.th32ProcessID);
+    return found;
+}
+
+}  // namespace
+
+FixtureWatch::FixtureWatch() : before_(running_fixtures()) {}
+
+FixtureWatch::~FixtureWatch() {
+    for (DWORD id : started()) {
+        UniqueHandle program(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+        if (!program) continue;
+        TerminateProcess(program.get(), 9);
+        WaitForSingleObject(program.get(), 10000);
+    }
+}
+
+std::vector<DWORD> FixtureWatch::started() const {
+    std::vector<DWORD> now = running_fixtures(), added;
+    for (DWORD id : now)
+        if (std::find(before_.begin(), before_.end(), id) == before_.end()) added.push_back(id);
+    return added;
+}

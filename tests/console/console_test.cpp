@@ -1,0 +1,169 @@
+// ConsoleCommand against real programs: what reaches the stream, when, and
+// that the stream lives exactly as long as its reader needs it.
+
+#include "console_support.h"
+#include "pattern.h"
+
+#include "utilities/console/unique_handle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+struct Target {
+    std::shared_ptr<Recording> recording = std::make_shared<Recording>();
+    RecordingStream* stream = new (GC_IN_HEAP) RecordingStream(recording);
+};
+
+// Runs the fixture into a fresh stream and waits until its reader has ended.
+std::shared_ptr<Recording> run_to_end(const std::string& arguments) {
+    Target target;
+    EXPECT_EQ(console_command(fixture(arguments), target.stream), true_value);
+    EXPECT_TRUE(collected(*target.recording)) << "the reader of '" << arguments << "' kept its stream";
+    return target.recording;
+}
+
+// Makes a stream the thread's current output stream for a scope.
+class CurrentOutput {
+public:
+    explicit CurrentOutput(CharStream* stream) : saved_(thread_locals()->current_stdout) {
+        thread_locals()->current_stdout = stream;
+    }
+    ~CurrentOutput() { thread_locals()->current_stdout = saved_; }
+
+private:
+    CharStream* saved_;
+};
+
+TEST(ConsoleCommand, ALongLineArrivesInChunksThatConcatenateToIt) {
+    auto recording = run_to_end("line 10000");
+    EXPECT_EQ(recording->text, long_line(10000));
+    EXPECT_GE(recording->writes.size(), 3u);
+    for (size_t length : recording->writes) EXPECT_LE(length, 4095u);
+}
+
+TEST(ConsoleCommand, StandardOutputAndErrorArriveInPipeOrder) {
+    for (const char* where : {"out", "err", "both"}) {
+        auto recording = run_to_end(std::string("pattern 100000 5 ") + where + " 1000");
+        EXPECT_EQ(recording->text, pattern_text(5, 100000)) << where;
+    }
+}
+
+TEST(ConsoleCommand, TheProgramHasNoStandardInput) { EXPECT_EQ(run_to_end("stdin")->text, "stdin none\n"); }
+
+TEST(ConsoleCommand, ZeroBytesAloneAreLeftOut) {
+    EXPECT_EQ(run_to_end("zeros")->text, without_zeros(text_with_zeros()));
+}
+
+TEST(ConsoleCommand, ReturnsTrueBeforeTheProgramHasWrittenAnything) {
+    std::string event_name = "rivuvovi-console-gate-" + std::to_string(GetCurrentProcessId());
+    UniqueHandle gate(CreateEventA(nullptr, TRUE, FALSE, event_name.c_str()));
+    ASSERT_TRUE(gate);
+    Target target;
+    EXPECT_EQ(console_command(fixture("gate " + event_name + " opened"), target.stream), true_value);
+    EXPECT_EQ(target.stream->text(), "");
+    SetEvent(gate.get());
+    EXPECT_TRUE(collected(*target.recording));
+    EXPECT_EQ(target.recording->text, "opened");
+}
+
+TEST(ConsoleCommand, WritesToTheCurrentOutputStreamByDefault) {
+    Target target;
+    {
+        CurrentOutput current(target.stream);
+        EXPECT_EQ(console_command(fixture("silent 0")), true_value);
+    }
+    EXPECT_TRUE(collected(*target.recording));
+    EXPECT_EQ(target.recording->text, "done\n");
+}
+
+TEST(ConsoleCommand, AcceptsAStreamOfADerivedClass) {
+    auto* stream = new (GC_IN_HEAP) StringStream;
+    ScopedAllocFrame frame;
+    root_in_frame(stream);
+    EXPECT_EQ(console_command(fixture("silent 0"), stream), true_value);
+    EXPECT_TRUE(eventually([&] { return stream->length() == 5; }));
+    EXPECT_EQ(stream->contents(), "done\n");
+}
+
+TEST(ConsoleCommand, AMissingProgramGivesFalseAndTheProcessErrorText) {
+    Target target;
+    EXPECT_EQ(console_command("rivuvovi_no_such_program.exe", target.stream), false_value);
+    EXPECT_EQ(target.stream->text(), "Error creating process.\n");
+}
+
+TEST(ConsoleCommand, AToThatIsNoStreamGivesFalseStartsNothingAndWritesNothing) {
+    FixtureWatch watch;
+    Target fallback;
+    {
+        CurrentOutput current(fallback.stream);
+        for (Value* to : {static_cast<Value*>(Integer::intern(5)), static_cast<Value*>(new (GC_IN_HEAP) String("s"))})
+            EXPECT_EQ(console_command(fixture("forever"), to), false_value) << printed_form(to);
+    }
+    EXPECT_TRUE(watch.started().empty());
+    EXPECT_EQ(fallback.stream->text(), "");
+}
+
+TEST(ConsoleCommand, CountsOnlyPositionalArgumentsInItsCountError) {
+    struct Case {
+        std::vector<Value*> positional;
+        bool with_to;
+        const char* got;
+    };
+    Value* command = new (GC_IN_HEAP) String(fixture("forever").c_str());
+    Target target;
+    FixtureWatch watch;
+    const Case cases[] = {{{command, command}, false, "got 2"},
+                          {{command, command}, true, "got 2"},
+                          {{}, true, "got 0"},
+                          {{}, false, "got 0"}};
+    for (const Case& c : cases) {
+        try {
+            console_command(c.positional, c.with_to ? target.stream : nullptr);
+            ADD_FAILURE() << "no error for " << c.got;
+        } catch (const ArgCountError& e) {
+            EXPECT_EQ(e.message(), std::string("-- Argument count error: ConsoleCommand wanted 1, ") + c.got);
+        }
+    }
+    EXPECT_TRUE(watch.started().empty());
+    EXPECT_EQ(target.stream->text(), "");
+}
+
+TEST(ConsoleCommand, AStreamOnlyItsReaderHoldsLivesUntilTheReaderEnds) {
+    ASSERT_TRUE(gc_poisoning()) << "a use after free would go unnoticed";
+    std::shared_ptr<Recording> recording;
+    {
+        Target target;
+        recording = target.recording;
+        // 40 writes, 20 ms apart: the reader runs for most of a second.
+        EXPECT_EQ(console_command(fixture("pattern 4000 9 out 100 20"), target.stream), true_value);
+    }
+    int collections_survived = 0;
+    EXPECT_TRUE(eventually([&] {
+        collect_garbage();
+        if (!recording->destroyed) collections_survived++;
+        return recording->destroyed;
+    }));
+    EXPECT_EQ(recording->text, pattern_text(9, 4000));
+    EXPECT_GT(collections_survived, 40);
+}
+
+TEST(ConsoleCommand, AProgramEndedFromOutsideEndsItsReader) {
+    FixtureWatch watch;
+    Target target;
+    ASSERT_EQ(console_command(fixture("forever"), target.stream), true_value);
+    ASSERT_TRUE(eventually([&] { return target.stream->text().find('\n') != std::string::npos; }));
+    std::string announced = target.stream->text();
+    ASSERT_EQ(announced.rfind("pid ", 0), 0u) << announced;
+    DWORD pid = std::strtoul(announced.c_str() + 4, nullptr, 10);
+    UniqueHandle program(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+    ASSERT_TRUE(program);
+    TerminateProcess(program.get(), 9);
+    EXPECT_TRUE(collected(*target.recording));
+    EXPECT_EQ(target.recording->text, announced);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The texts the console fixture writes, for the fixture and the checks alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Lines of 64 bytes that name their seed and their own number, so a lost,
+// repeated or misplaced byte shows where it happened. No zero bytes.
+inline std::string pattern_text(unsigned seed, size_t length) {
+    std::string text;
+    text.reserve(length + 64);
+    for (size_t line = 0; text.size() < length; line++) {
+        char head[32];
+        int n = std::snprintf(head, sizeof head, "%u:%zu:", seed, line);
+        text.append(head, n);
+        for (size_t k = n; k < 63; k++) text.push_back(static_cast<char>('a' + (line + k) % 26));
+        text.push_back('\n');
+    }
+    text.resize(length);
+    return text;
+}
+
+// One line of `length` bytes, its line feed included.
+inline std::string long_line(size_t length) {
+    std::string text = pattern_text(3, length - 1);
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text + "\n";
+}
+
+// Text with zero bytes at its start, inside and at its end, with more text
+// behind the first zero than fits in one chunk.
+inline std::string text_with_zeros() {
+    std::string text("\0head\0", 6);
+    text += pattern_text(7, 5000);
+    text.insert(3000, std::string("\0\0\0", 3));
+    text.push_back('\0');
+    return text;
+}
+
+inline std::string without_zeros(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\0') out.push_back(c);
+    return out;
+}
