@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <new>
 #include <stdexcept>
 
@@ -16,8 +18,52 @@ BitmapInfo::BitmapInfo(const char* name) : name_(name ? name : "") {}
 
 // ---- Bitmap ----
 
+namespace {
+
+// Fresh pages cost more than the pictures drawn into them (faulting in a
+// megapixel's pages takes longer than copying it), and scripts make
+// bitmaps of one size again and again; so the storage of the last
+// released bitmap is kept for the next one that fits it.
+class SpareStorage {
+public:
+    std::unique_ptr<BMM_Color_32[]> take(size_t count, size_t& capacity) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (block_ && capacity_ >= count && capacity_ / 2 <= count) {
+                capacity = std::exchange(capacity_, 0);
+                return std::move(block_);
+            }
+        }
+        capacity = count;
+        return std::unique_ptr<BMM_Color_32[]>(new BMM_Color_32[count]);
+    }
+
+    void give(std::unique_ptr<BMM_Color_32[]> block, size_t capacity) {
+        if (capacity > largest_kept) return;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (capacity < capacity_) return;
+        block_ = std::move(block);
+        capacity_ = capacity;
+    }
+
+private:
+    static constexpr size_t largest_kept = size_t(16) << 20;  // pixels: 64 MB
+    std::mutex lock_;
+    std::unique_ptr<BMM_Color_32[]> block_;
+    size_t capacity_ = 0;
+};
+
+SpareStorage& spare_storage() {
+    static SpareStorage* spare = new SpareStorage;  // bitmaps may be released at any time before exit
+    return *spare;
+}
+
+}  // namespace
+
 Bitmap::Bitmap(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, BMM_Color_32{0, 0, 0, 255}) {}
+    : width_(width), height_(height), pixels_(spare_storage().take(PixelCount(), capacity_)) {}
+
+Bitmap::~Bitmap() { spare_storage().give(std::move(pixels_), capacity_); }
 
 Bitmap* Bitmap::Make(int width, int height) {
     try {
@@ -42,17 +88,17 @@ bool span_inside(int x, int y, int count, int width, int height) {
 
 bool Bitmap::GetPixels(int x, int y, int count, BMM_Color_32* out) const {
     if (!span_inside(x, y, count, width_, height_)) return false;
-    std::copy_n(&pixels_[static_cast<size_t>(y) * width_ + x], count, out);
+    std::copy_n(Row(y) + x, count, out);
     return true;
 }
 
 bool Bitmap::PutPixels(int x, int y, int count, const BMM_Color_32* in) {
     if (!span_inside(x, y, count, width_, height_)) return false;
-    std::copy_n(in, count, &pixels_[static_cast<size_t>(y) * width_ + x]);
+    std::copy_n(in, count, Row(y) + x);
     return true;
 }
 
-void Bitmap::Fill(BMM_Color_32 colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+void Bitmap::Fill(BMM_Color_32 colour) { std::fill_n(pixels_.get(), PixelCount(), colour); }
 
 PBITMAPINFO Bitmap::ToDib(int depth, UWORD*, BOOL) const {
     if (depth != 24 && depth != 32) return nullptr;
@@ -66,7 +112,7 @@ PBITMAPINFO Bitmap::ToDib(int depth, UWORD*, BOOL) const {
     for (int y = 0; y < height_; y++) {
         // DIB rows run bottom-up.
         BYTE* out = rows + stride * (height_ - 1 - y);
-        const BMM_Color_32* in = &pixels_[static_cast<size_t>(y) * width_];
+        const BMM_Color_32* in = Row(y);
         if (depth == 32) {
             std::memcpy(out, in, static_cast<size_t>(width_) * sizeof(BMM_Color_32));
             continue;
@@ -97,7 +143,9 @@ BitmapManager* TheManager = &the_manager;
 
 Bitmap* BitmapManager::Create(BitmapInfo* bi) {
     if (!bi || !size_fits(bi->Width(), bi->Height())) return nullptr;
-    return Bitmap::Make(bi->Width(), bi->Height());
+    Bitmap* bm = Bitmap::Make(bi->Width(), bi->Height());
+    if (bm) bm->Fill(BMM_Color_32{0, 0, 0, 255});
+    return bm;
 }
 
 Bitmap* BitmapManager::Create(const BITMAPINFO* dib) {
@@ -117,9 +165,13 @@ Bitmap* BitmapManager::Create(const BITMAPINFO* dib) {
     if (!bm) return nullptr;
     for (int y = 0; y < height; y++) {
         const BYTE* in = rows + stride * (top_down ? y : height - 1 - y);
-        BMM_Color_32* out = &bm->pixels_[static_cast<size_t>(y) * width];
-        int step = depth / 8;
-        for (int x = 0; x < width; x++, in += step) out[x] = BMM_Color_32{in[0], in[1], in[2], 255};
+        BMM_Color_32* out = bm->Row(y);
+        if (depth == 32) {
+            std::memcpy(out, in, static_cast<size_t>(width) * sizeof(BMM_Color_32));
+            for (int x = 0; x < width; x++) out[x].a = 255;
+            continue;
+        }
+        for (int x = 0; x < width; x++, in += 3) out[x] = BMM_Color_32{in[0], in[1], in[2], 255};
     }
     return bm;
 }

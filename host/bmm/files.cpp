@@ -57,8 +57,8 @@ std::string lower_extension(const char* filename) {
     return ext;
 }
 
-bool any_translucent(const std::vector<BMM_Color_32>& pixels) {
-    return std::any_of(pixels.begin(), pixels.end(), [](BMM_Color_32 p) { return p.a != 255; });
+bool any_translucent(const BMM_Color_32* pixels, size_t count) {
+    return std::any_of(pixels, pixels + count, [](BMM_Color_32 p) { return p.a != 255; });
 }
 
 struct FileCloser {
@@ -88,7 +88,7 @@ const GUID* container_for(const std::string& ext) {
     return nullptr;
 }
 
-BMMRES save_with_codec(const GUID& container, const std::vector<BMM_Color_32>& pixels, int width, int height,
+BMMRES save_with_codec(const GUID& container, const BMM_Color_32* pixels, int width, int height,
                        const char* filename) {
     ComScope com;
     ComPtr<IWICImagingFactory> factory = imaging_factory();
@@ -96,7 +96,7 @@ BMMRES save_with_codec(const GUID& container, const std::vector<BMM_Color_32>& p
     UINT stride = static_cast<UINT>(width * sizeof(BMM_Color_32));
     ComPtr<IWICBitmap> source;
     if (FAILED(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, stride,
-                                               stride * height, (BYTE*)pixels.data(), &source)))
+                                               stride * height, (BYTE*)pixels, &source)))
         return BMMRES_MEMORYERROR;
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapEncoder> encoder;
@@ -129,7 +129,7 @@ BMMRES Bitmap::Save(const char* filename) const {
     if (ext == "bmp") return save_bmp(*this, filename);
     const GUID* container = container_for(ext);
     if (!container) return BMMRES_INVALIDFORMAT;
-    return save_with_codec(*container, pixels_, width_, height_, filename);
+    return save_with_codec(*container, pixels_.get(), width_, height_, filename);
 }
 
 Bitmap* BitmapManager::Load(BitmapInfo* bi, BMMRES* status) {
@@ -166,9 +166,9 @@ Bitmap* BitmapManager::Load(BitmapInfo* bi, BMMRES* status) {
         return nullptr;
     }
     UINT stride = width * sizeof(BMM_Color_32);
-    if (FAILED(converted->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(bm->pixels_.data()))))
+    if (FAILED(converted->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(bm->Row(0)))))
         return nullptr;
-    bool alpha = any_translucent(bm->pixels_);
+    bool alpha = any_translucent(bm->Row(0), bm->PixelCount());
     bi->SetWidth(sized.Width());
     bi->SetHeight(sized.Height());
     bi->SetType(alpha ? BMM_TRUE_32 : BMM_TRUE_24);

@@ -207,6 +207,18 @@ TEST(BitmapLibrary, LoadReportsMissingAndUnreadableFiles) {
     DeleteFileA(path.c_str());
 }
 
+TEST(BitmapLibrary, ANewBitmapIsBlackEvenInTheStorageOfAReleasedOne) {
+    for (int round = 0; round < 2; round++) {
+        OwnedBitmap bm = blank(8, 8);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                BMM_Color_32 p = pixel(*bm, x, y);
+                ASSERT_TRUE(same_colour(p, BMM_Color_32{0, 0, 0, 255}) && p.a == 255) << round;
+            }
+        bm->Fill(BMM_Color_32{1, 2, 3, 4});
+    }
+}
+
 TEST(BitmapLibrary, PixelSpansOutsideTheBitmapAreRefused) {
     OwnedBitmap bm = blank(4, 4);
     BMM_Color_32 row[5]{};

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #ifdef BMM_BUILDING_LIBRARY
 #define BMM_API __declspec(dllexport)
@@ -86,7 +86,7 @@ public:
     // Width and height in pixels; 0 when the bitmap has no storage.
     WORD Width() const;
     WORD Height() const;
-    bool HasStorage() const { return !pixels_.empty(); }
+    bool HasStorage() const { return pixels_ != nullptr; }
 
     // Pixels of one row from x on; false when the span leaves the bitmap.
     bool GetPixels(int x, int y, int count, BMM_Color_32* out) const;
@@ -109,13 +109,17 @@ public:
 
 private:
     friend class BitmapManager;
+    // The pixels are left unset: each maker fills them.
     Bitmap(int width, int height);
+    ~Bitmap();
     // Null when the pixels cannot be allocated.
     static Bitmap* Make(int width, int height);
-    ~Bitmap() = default;
+    BMM_Color_32* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * width_; }
+    size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
 
     int width_, height_;
-    std::vector<BMM_Color_32> pixels_;
+    size_t capacity_ = 0;  // pixels the storage holds, at least PixelCount()
+    std::unique_ptr<BMM_Color_32[]> pixels_;
 };
 
 class BMM_API BitmapManager {

@@ -1,0 +1,152 @@
+// Costs of the window utilities against the bare system calls they wrap,
+// measured in the same process and reported as ratios:
+//   generateTextBitmap (1024 x 1024, 40 lines)  vs  create, draw, GetDIBits   (goal <= 1.3)
+//   clipboard.set of a 1024 x 1024 bitmap       vs  SetClipboardData of the DIB (goal <= 1.5)
+//
+//   tools/bench window_utilities_bench
+//
+// Each side runs in alternation, and the medians are compared, so a slow
+// moment of the machine falls on both. Exits 1 when a goal is missed.
+
+#include "plugins.h"
+
+#include "maxscript/bitmaps.h"
+#include "maxscript/maxscript.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int side = 1024;
+constexpr int rounds = 15;
+
+double milliseconds(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Comparison {
+    double ours, bare;
+};
+
+Comparison compare(const std::function<void()>& ours, const std::function<void()>& bare) {
+    ours();  // warm both paths up
+    bare();
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; i++) {
+        a.push_back(milliseconds(ours));
+        b.push_back(milliseconds(bare));
+        collect_garbage();
+    }
+    return {median(a), median(b)};
+}
+
+bool report(const char* what, Comparison c, double goal) {
+    double ratio = c.ours / c.bare;
+    bool met = ratio <= goal;
+    std::printf("%-34s ours %8.2f ms  bare %8.2f ms  ratio %.3f  (goal <= %.1f) %s\n", what, c.ours, c.bare, ratio,
+                goal, met ? "met" : "MISSED");
+    return met;
+}
+
+Value* global(const char* name) { return get_global(Name::intern(name)); }
+
+Value* struct_member(const char* structure, const char* member) {
+    Value* m = Name::intern(member);
+    return global(structure)->get_property(&m, 1);
+}
+
+std::string forty_lines() {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "Line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog\n";
+    text.pop_back();
+    return text;
+}
+
+// The sequence generateTextBitmap wraps, with nothing around it.
+void bare_text_bitmap(const std::string& text) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetMapMode(dc, MM_TEXT);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, side, side);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bitmap = SelectObject(dc, canvas);
+    LOGFONTA description{};
+    description.lfHeight = 20;
+    std::strcpy(description.lfFaceName, "Tahoma");
+    HFONT font = CreateFontIndirectA(&description);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 64));
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(0, 0, 64));
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT all{0, 0, side, side};
+    FillRect(dc, &all, brush);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CENTER);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    size_t size = sizeof(BITMAPINFO) + 4u * side * side;
+    auto* info = static_cast<BITMAPINFO*>(LocalAlloc(LMEM_FIXED, size));
+    info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, side, 1, 32, BI_RGB, 4u * side * side, 0, 0, 0, 0};
+    GetDIBits(dc, canvas, 0, side, reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), info, DIB_RGB_COLORS);
+    LocalFree(info);
+    DeleteObject(brush);
+    DeleteObject(font);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+void bare_clipboard_set(const BITMAPINFO* dib) {
+    size_t size = dib->bmiHeader.biSizeImage + sizeof(BITMAPINFOHEADER);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), dib, size);
+    GlobalUnlock(block);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, block);
+    CloseClipboard();
+}
+
+}  // namespace
+
+int main() {
+    init_thread_locals();
+    char path[MAX_PATH];
+    std::string exe(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+    std::vector<LoadedPlugin> loaded;
+    if (!load_plugin(exe.substr(0, exe.find_last_of("\\/")) + "\\plugins\\rivuvovi.dlx", loaded)) return 2;
+    ScopedAllocFrame frame;
+
+    std::string text = forty_lines();
+    std::vector<Value*> args = {new (GC_IN_HEAP) String(text.c_str()), new (GC_IN_HEAP) String("Tahoma"),
+                                Integer::intern(20), ColorValue::intern(RGB(255, 255, 255)),
+                                ColorValue::intern(RGB(0, 0, 64)), Float::intern(0), Float::intern(0),
+                                Integer::intern(side), Integer::intern(side), Name::intern("center"),
+                                Name::intern("top"), Integer::intern(0), Integer::intern(0)};
+    for (Value* v : args) root_in_frame(v);
+    Value* generate = global("generateTextBitmap");
+    bool met = report("generateTextBitmap 1024x1024", compare([&] { generate->apply(args.data(), 13); },
+                                                              [&] { bare_text_bitmap(text); }),
+                      1.3);
+
+    Value* size_args[] = {Integer::intern(side), Integer::intern(side)};
+    Value* picture = root_in_frame(global("bitmap")->apply(size_args, 2));
+    BITMAPINFO* dib = static_cast<MAXBitMap*>(picture)->bm->ToDib(24);
+    Value* set = struct_member("clipboard", "set");
+    met &= report("clipboard.set 1024x1024 bitmap",
+                  compare([&] { set->apply(&picture, 1); }, [&] { bare_clipboard_set(dib); }), 1.5);
+    LocalFree(dib);
+    return met ? 0 : 1;
+}
