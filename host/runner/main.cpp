@@ -1,12 +1,19 @@
 // mxshost: the stand-in host. Loads extension modules and runs scripts.
 //
-//   mxshost [--plugins DIR] [--load FILE.dlx]... [--list]
+//   mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [-e EXPR]... [FILE.ms]...
 //
 // Without --plugins or --load it loads the "plugins" folder beside itself.
+// Script files run in order; each -e expression is evaluated and its value
+// printed as the listener prints it. With neither (and no --list) the
+// listener reads expressions from standard input. The exit status is 0
+// when no error escaped and no assertion failed.
 
 #include "plugins.h"
 
 #include "maxscript/maxscript.h"
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +22,7 @@
 
 namespace {
 
-const char usage[] = "usage: mxshost [--plugins DIR] [--load FILE.dlx]... [--list]";
+const char usage[] = "usage: mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [-e EXPR]... [FILE.ms]...";
 
 // A crash ends the process with a message instead of a debugger dialog.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
@@ -59,6 +66,8 @@ struct Options {
     std::vector<std::string> plugin_folders;
     std::vector<std::string> plugin_files;
     bool list = false;
+    std::vector<std::string> expressions;
+    std::vector<std::string> scripts;
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -68,6 +77,8 @@ bool parse_options(int argc, char** argv, Options& options) {
         if (arg == "--plugins" && has_value) options.plugin_folders.push_back(argv[++i]);
         else if (arg == "--load" && has_value) options.plugin_files.push_back(argv[++i]);
         else if (arg == "--list") options.list = true;
+        else if (arg == "-e" && has_value) options.expressions.push_back(argv[++i]);
+        else if (!arg.empty() && arg[0] != '-') options.scripts.push_back(arg);
         else {
             std::fprintf(stderr, "mxshost: unknown option %s\n%s\n", arg.c_str(), usage);
             return false;
@@ -78,11 +89,61 @@ bool parse_options(int argc, char** argv, Options& options) {
     return true;
 }
 
+bool read_file(const std::string& path, std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool run_file(const std::string& path) {
+    std::string text;
+    if (!read_file(path, text)) {
+        std::printf("-- Runtime error: Cannot open script file: %s\n", path.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    return run_script(text, path, false);
+}
+
+// Reads lines until they make whole expressions, then runs them.
+bool run_listener() {
+    bool all_ok = true;
+    std::string pending;
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin)) {
+        pending += line;
+        if (script_is_incomplete(pending)) continue;
+        all_ok &= run_script(pending, "listener", true);
+        pending.clear();
+    }
+    if (pending.find_first_not_of(" \t\r\n") != std::string::npos) all_ok &= run_script(pending, "listener", true);
+    return all_ok;
+}
+
+bool run_scripts(const Options& options) {
+    bool all_ok = true;
+    for (const std::string& file : options.scripts) all_ok &= run_file(file);
+    for (const std::string& expr : options.expressions) all_ok &= run_script(expr, "-e", true);
+    if (options.scripts.empty() && options.expressions.empty() && !options.list) all_ok &= run_listener();
+    AssertionCounts counts = assertion_counts();
+    if (counts.passed + counts.failed > 0)
+        std::printf("-- assertions: %d passed, %d failed\n", counts.passed, counts.failed);
+    std::fflush(stdout);
+    return all_ok && counts.failed == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
+    // Lines end in \n alone, as the listener writes them, also into pipes.
+    _setmode(_fileno(stdout), _O_BINARY);
     init_thread_locals();
 
     Options options;
@@ -95,5 +156,6 @@ int main(int argc, char** argv) {
 
     if (options.list) list_registrations(loaded);
     std::fflush(stdout);
-    return all_loaded ? 0 : 1;
+    bool scripts_ok = run_scripts(options);
+    return all_loaded && scripts_ok ? 0 : 1;
 }

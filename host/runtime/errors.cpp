@@ -49,6 +49,9 @@ AccessorError::AccessorError(Value* owner, Value* property)
 SyntaxError::SyntaxError(const std::string& what, const std::string& where)
     : MAXScriptException("-- Syntax error: at " + what + ", " + where) {}
 
+NoMethodError::NoMethodError(const char* operation, Value* value)
+    : MAXScriptException("-- No \"\"" + std::string(operation) + "\"\" function for " + printed_form(value)) {}
+
 UserThrow::UserThrow(Value* thrown)
     : MAXScriptException("-- Runtime error: " + (thrown && thrown->tag == &String_class
                                                       ? std::string(thrown->to_string())

@@ -29,6 +29,7 @@ struct Registry {
     std::unordered_map<Value*, Value*> globals;                    // name -> value
     std::map<std::pair<Value*, Value*>, StructGlobal> struct_globals;  // (struct, member)
     std::unordered_map<Value*, create_fn> keywords;
+    std::unordered_map<ValueMetaClass*, value_cf> constructors;
 };
 
 Registry& registry() {
@@ -187,6 +188,21 @@ create_fn rollout_control_factory(Value* keyword) {
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.keywords.find(keyword);
     return it == r.keywords.end() ? nullptr : it->second;
+}
+
+// ---- class constructors ----
+
+void define_class_constructor(ValueMetaClass* cls, value_cf constructor) {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    r.constructors[cls] = constructor;
+}
+
+value_cf class_constructor(ValueMetaClass* cls) {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    auto it = r.constructors.find(cls);
+    return it == r.constructors.end() ? nullptr : it->second;
 }
 
 // ---- keyword arguments ----

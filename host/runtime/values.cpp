@@ -87,9 +87,20 @@ BOOL Value::equals(Value* other) { return this == other; }
 ValueMetaClass::ValueMetaClass(const char* name, ValueMetaClass* superclass)
     : Value(&ValueMetaClass_class), name(name), superclass(superclass) {
     registry_add(Registration::metaclass, name, "", this);
+    Value* global = Name::intern(name);
+    if (!get_global(global)) set_global(global, this);
 }
 
-ValueMetaClass::~ValueMetaClass() { registry_remove(this); }
+ValueMetaClass::~ValueMetaClass() {
+    registry_remove(this);
+    Value* global = Name::intern(name);
+    if (get_global(global) == this) set_global(global, nullptr);
+}
+
+Value* ValueMetaClass::apply(Value** arg_list, int count) {
+    if (value_cf constructor = class_constructor(this)) return constructor(arg_list, count);
+    return Value::apply(arg_list, count);
+}
 
 void ValueMetaClass::sprin1(CharStream* s) { s->puts(name); }
 

@@ -47,4 +47,36 @@ else
     echo "ok   refused module leaves no registration"
 fi
 
+# Scripts: files, -e, the listener on standard input, and every bad input
+# giving one listener-style message and a non-zero exit.
+printf 'x = 1\nassert_equal 2 x\nassert_equal 1 x\n' >"$work/fails.ms"
+printf 'a = 1\nb = (1 +\n\n  ]\n' >"$work/syntax.ms"
+printf 'print "ran"\n' >"$work/good.ms"
+expect "script file runs" 0 '^"ran"' -- "$winerun" "$host" "Z:$work/good.ms"
+expect "failing assertion names file, line and values" nonzero \
+    "Assertion failed: assert_equal in line 2 of Z:$work/fails.ms: expected 2, got 1" -- \
+    "$winerun" "$host" "Z:$work/fails.ms"
+expect "assertion summary" nonzero "^-- assertions: 1 passed, 1 failed" -- "$winerun" "$host" "Z:$work/fails.ms"
+expect "syntax error names the line" nonzero "^-- Syntax error: at \], expected an expression, line 4 of" -- \
+    "$winerun" "$host" "Z:$work/syntax.ms"
+expect "missing script" nonzero "^-- Runtime error: Cannot open script file: Z:$work/none.ms" -- \
+    "$winerun" "$host" "Z:$work/none.ms"
+expect "-e prints the value" 0 '^#(1, "a", #b)$' -- "$winerun" "$host" -e '#(1, "a", #b)'
+expect "unknown call" nonzero "^-- Type error: Call needs function or class, got: undefined" -- \
+    "$winerun" "$host" -e 'nothing_here 1'
+expect "argument count" nonzero "^-- Argument count error: f wanted 2, got 1" -- \
+    "$winerun" "$host" -e 'fn f a b = a; f 1'
+expect "runaway recursion" nonzero "^-- Runtime error: stack overflow" -- \
+    "$winerun" "$host" -e 'fn r n = r (n + 1); r 0'
+expect "conversion" nonzero "^-- Unable to convert: 1 to type: String" -- "$winerun" "$host" -e '"a" + 1'
+printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
+"$winerun" "$host" <"$work/listener.in" >"$work/out" 2>&1
+if grep -qx '49' "$work/out" && grep -qx 'sq()' "$work/out"; then
+    echo "ok   listener evaluates complete expressions from standard input"
+else
+    echo "FAIL listener:"
+    sed 's/^/     /' "$work/out"
+    failures=$((failures + 1))
+fi
+
 [ $failures -eq 0 ]

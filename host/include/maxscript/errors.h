@@ -56,6 +56,12 @@ public:
     SyntaxError(const std::string& what, const std::string& where);
 };
 
+// An operation the value does not have, e.g. -- No ""+"" function for undefined
+class MXS_API NoMethodError : public MAXScriptException {
+public:
+    NoMethodError(const char* operation, Value* value);
+};
+
 // A value thrown by the script's `throw`.
 class MXS_API UserThrow : public MAXScriptException {
 public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "errors.h"
+#include "interpreter.h"
 #include "primitives.h"
 #include "streams.h"
 #include "threads.h"

@@ -41,6 +41,10 @@ typedef RolloutControl* (*create_fn)(Value* name, Value* caption, Value** props,
 MXS_API void install_rollout_control(Value* keyword, create_fn factory);
 MXS_API create_fn rollout_control_factory(Value* keyword);  // null when not installed
 
+// What calling a class value does (`color 10 20 30`, `stringStream ""`).
+MXS_API void define_class_constructor(ValueMetaClass* cls, value_cf constructor);
+MXS_API value_cf class_constructor(ValueMetaClass* cls);  // null when none
+
 // The struct values that hold primitives and struct globals (`dialogs`).
 class MXS_API HostStruct : public Value {
 public:
@@ -61,7 +65,8 @@ MXS_API int count_positional_args(Value** arg_list, int count);
 #define check_arg_count(fn, wanted, got) \
     if ((got) != (wanted)) throw ArgCountError(#fn, wanted, got)
 
-// Globals of the script, keyed by interned name.
+// Globals of the script, keyed by interned name. Every class is a global
+// under its name unless that name was taken first.
 MXS_API Value* get_global(Value* name);  // null when there is none
 MXS_API void set_global(Value* name, Value* value);
 MXS_API void gc_trace_globals();

@@ -113,6 +113,9 @@ public:
     void sprin1(CharStream* s) override;
     Value* classOf_vf(Value** arg_list, int count) override;
     Value* superClassOf_vf(Value** arg_list, int count) override;
+    // Calling a class constructs a value (`color 10 20 30`) when the host
+    // defined a constructor for it (define_class_constructor).
+    Value* apply(Value** arg_list, int count) override;
 };
 
 #define class_tag(name) (&name##_class)

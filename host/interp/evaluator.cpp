@@ -1,0 +1,559 @@
+// The evaluator: one small function per kind of node.
+//
+// Collection: a value that the evaluator holds in a C++ variable while it
+// evaluates anything else is first pushed on the thread's root stack
+// (keep). Scopes are values too, so locals are roots through them.
+
+#include "evaluator.h"
+
+#include "stack_guard.h"
+
+#include "maxscript/errors.h"
+#include "maxscript/primitives.h"
+#include "maxscript/threads.h"
+#include "maxscript/values.h"
+
+namespace {
+
+// Control transfers; not script errors, so try/catch lets them pass.
+struct ReturnSignal {
+    Value* value;
+};
+struct ExitSignal {
+    Value* value;
+};
+struct ContinueSignal {};
+
+Value* keep(Env& env, Value* v) { return env.t.roots.push(v); }
+
+Env child_env(Env& outer, bool file_level) {
+    size_t slot = outer.t.roots.top();
+    outer.t.roots.push(outer.scope);
+    return Env{outer.t, outer.unit, outer.scope, false, file_level, slot};
+}
+
+void own_scope(Env& env) {
+    if (env.own_scope) return;
+    env.scope = new (GC_IN_HEAP) Scope(env.scope, nullptr);
+    *env.t.roots.slot(env.scope_slot) = env.scope;
+    env.own_scope = true;
+}
+
+// ---- variables ----
+
+bool owner_lookup(Value* owner, Value* name, Value** out) {
+    if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->lookup(name, out);
+    return false;
+}
+
+bool owner_assign(Value* owner, Value* name, Value* value) {
+    if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->assign(name, value);
+    return false;
+}
+
+// Host classes, primitives and struct values are not overwritten by an
+// undeclared assignment.
+bool is_builtin(Value* v) {
+    return !v->is_collectable() &&
+           (v->tag == &ValueMetaClass_class || v->tag == &Primitive_class || v->tag == &Struct_class);
+}
+
+Value* read_variable(Env& env, Value* name) {
+    for (Scope* s = env.scope; s; s = s->parent) {
+        if (Value** slot = s->find(name)) return *slot;
+        if (s->declares_global(name)) break;
+        Value* member;
+        if (s->owner && owner_lookup(s->owner, name, &member)) return member;
+    }
+    Value* g = get_global(name);
+    return g ? g : undefined;
+}
+
+void define_local(Env& env, Value* name, Value* value) {
+    own_scope(env);
+    if (Value** slot = env.scope->find(name)) *slot = value;
+    else env.scope->define(name, value);
+}
+
+void assign_variable(Env& env, Value* name, Value* value) {
+    for (Scope* s = env.scope; s; s = s->parent) {
+        if (Value** slot = s->find(name)) {
+            *slot = value;
+            return;
+        }
+        if (s->declares_global(name)) {
+            set_global(name, value);
+            return;
+        }
+        if (s->owner && owner_assign(s->owner, name, value)) return;
+    }
+    Value* g = get_global(name);
+    if (g && is_builtin(g)) {
+        if (env.file_level) throw RuntimeError("Cannot assign to the built-in name: ", name);
+        define_local(env, name, value);
+    } else if (g || env.file_level) {
+        set_global(name, value);
+    } else {
+        define_local(env, name, value);
+    }
+}
+
+// A function or struct definition names itself like a declared local
+// (a global at file level).
+void bind_definition(Env& env, Value* name, Value* value) {
+    if (env.file_level) set_global(name, value);
+    else define_local(env, name, value);
+}
+
+// ---- expressions ----
+
+Value* eval_elements(const Elements* e, Env& env) {
+    RootMark mark(env.t);
+    if (e->kind == NodeKind::array) {
+        auto* a = static_cast<Array*>(keep(env, new (GC_IN_HEAP) Array(static_cast<int>(e->items.size()))));
+        for (Node* item : e->items) a->append(eval(item, env));
+        return a;
+    }
+    float c[3];
+    for (size_t i = 0; i < e->items.size(); i++) c[i] = eval(e->items[i], env)->to_float();
+    if (e->items.size() == 2) return new (GC_IN_HEAP) Point2Value(c[0], c[1]);
+    return new (GC_IN_HEAP) Point3Value(c[0], c[1], c[2]);
+}
+
+Value* eval_block(const Block* b, Env& outer) {
+    RootMark mark(outer.t);
+    Env env = child_env(outer, false);
+    Value* result = undefined;
+    for (Node* n : b->body) {
+        env.t.line = n->line;
+        result = eval(n, env);
+    }
+    return result;
+}
+
+Value* eval_binary(const Binary* b, Env& env) {
+    RootMark mark(env.t);
+    Value* left = keep(env, eval(b->left, env));
+    Value* right = eval(b->right, env);
+    return b->kind == NodeKind::as ? convert_as(left, right) : binary_op(b->op, left, right);
+}
+
+Value* eval_logical(const Binary* b, Env& env) {
+    bool left = eval(b->left, env)->to_bool();
+    if (b->op == Op::and_ ? !left : left) return bool_result(left);
+    return bool_result(eval(b->right, env)->to_bool());
+}
+
+bool is_script_callable(Value* v) {
+    return v->tag == &MAXScriptFunction_class || v->tag == &Struct_class;
+}
+
+// Collection stays off while C++ code is on the stack above the evaluator.
+class NativeCall {
+public:
+    explicit NativeCall(InterpThread& t) : t_(t) { t_.native_calls++; }
+    ~NativeCall() { t_.native_calls--; }
+    NativeCall(const NativeCall&) = delete;
+    NativeCall& operator=(const NativeCall&) = delete;
+
+private:
+    InterpThread& t_;
+};
+
+Value* eval_call(const Call* c, Env& env) {
+    RootMark mark(env.t);
+    Value* callee = keep(env, eval(c->callee, env));
+    RootStack& roots = env.t.roots;
+    size_t base = roots.top();
+    for (Node* a : c->args) keep(env, eval(a, env));
+    if (!c->keys.empty()) {
+        keep(env, keyarg_marker);
+        for (const NamedNode& k : c->keys) {
+            keep(env, k.name);
+            keep(env, eval(k.value, env));
+        }
+    }
+    env.t.line = c->line;
+    int count = static_cast<int>(roots.top() - base);
+    if (is_script_callable(callee)) return callee->apply(roots.slot(base), count);
+    NativeCall native(env.t);
+    return callee->apply(roots.slot(base), count);
+}
+
+Value* eval_property(const Property* p, Env& env) {
+    Value* object = eval(p->object, env);
+    Value* name = p->name;
+    return object->get_property(&name, 1);
+}
+
+Value* eval_index(const Index* i, Env& env) {
+    RootMark mark(env.t);
+    Value* object = keep(env, eval(i->object, env));
+    return index_get(object, eval(i->index, env));
+}
+
+// The new value of target op= value, given the target's current value.
+Value* combined(const Assign* a, Value* current, Env& env) {
+    RootMark mark(env.t);
+    keep(env, current);
+    return binary_op(a->op, current, eval(a->value, env));
+}
+
+Value* eval_assign(const Assign* a, Env& env) {
+    RootMark mark(env.t);
+    switch (a->target->kind) {
+        case NodeKind::variable: {
+            Value* name = static_cast<const Variable*>(a->target)->name;
+            Value* v = a->op == Op::none ? eval(a->value, env) : combined(a, read_variable(env, name), env);
+            assign_variable(env, name, v);
+            return v;
+        }
+        case NodeKind::property: {
+            auto* p = static_cast<const Property*>(a->target);
+            Value* object = keep(env, eval(p->object, env));
+            Value* name = p->name;
+            Value* v = a->op == Op::none ? eval(a->value, env) : combined(a, object->get_property(&name, 1), env);
+            Value* args[] = {v, name};
+            object->set_property(args, 2);
+            return v;
+        }
+        default: {
+            auto* i = static_cast<const Index*>(a->target);
+            Value* object = keep(env, eval(i->object, env));
+            Value* index = keep(env, eval(i->index, env));
+            Value* v = a->op == Op::none ? eval(a->value, env) : combined(a, index_get(object, index), env);
+            keep(env, v);
+            index_set(object, index, v);
+            return v;
+        }
+    }
+}
+
+// ---- control ----
+
+Value* eval_if(const If* n, Env& env) {
+    if (eval(n->condition, env)->to_bool()) return eval(n->then_branch, env);
+    if (n->else_branch) return eval(n->else_branch, env);
+    return undefined;
+}
+
+void loop_safe_point(InterpThread& t) {
+    if (t.automatic_collection && t.native_calls == 0) gc_safe_point();
+}
+
+// One pass of a loop body; false when the loop is to end (exit).
+struct LoopBody {
+    const Node* body;
+    const Node* where;
+    Array* collected;
+    Value* result = ok;
+
+    void run(Env& env) {
+        if (where && !eval(where, env)->to_bool()) return;
+        try {
+            Value* v = eval(body, env);
+            if (collected) collected->append(v);
+            else result = v;
+        } catch (ContinueSignal&) {
+        }
+        loop_safe_point(env.t);
+    }
+};
+
+Value* eval_for(const For* f, Env& outer) {
+    RootMark mark(outer.t);
+    Env env = child_env(outer, outer.file_level);
+    own_scope(env);
+    env.scope->define(f->variable, undefined);
+    size_t var_index = env.scope->vars.size() - 1;
+    LoopBody body{f->body, f->where, nullptr};
+    if (f->collect) body.collected = static_cast<Array*>(keep(env, new (GC_IN_HEAP) Array));
+    auto set_var = [&](Value* v) { env.scope->vars[var_index].second = v; };
+    try {
+        if (f->sequence) {
+            Value* seq = keep(env, eval(f->sequence, env));
+            if (seq->tag == &Array_class) {
+                auto* a = static_cast<Array*>(seq);
+                for (int i = 0; i < a->size(); i++) {
+                    set_var(a->data[i]);
+                    body.run(env);
+                }
+            } else if (seq->tag == &String_class) {
+                for (size_t i = 0; i < static_cast<String*>(seq)->text.size(); i++) {
+                    set_var(new (GC_IN_HEAP) String(&static_cast<String*>(seq)->text[i], 1));
+                    body.run(env);
+                }
+            } else {
+                throw ConversionError(seq, "Collection");
+            }
+        } else {
+            Value* from = keep(env, eval(f->from, env));
+            Value* to = keep(env, eval(f->to, env));
+            Value* step = f->step ? keep(env, eval(f->step, env)) : Integer::intern(1);
+            bool integral = from->tag == &Integer_class && to->tag == &Integer_class && step->tag == &Integer_class;
+            if (integral) {
+                int i = from->to_int(), last = to->to_int(), by = step->to_int();
+                if (by == 0) throw RuntimeError("for loop step is zero");
+                for (; by > 0 ? i <= last : i >= last; i += by) {
+                    set_var(Integer::intern(i));
+                    body.run(env);
+                }
+            } else {
+                float x = from->to_float(), last = to->to_float(), by = step->to_float();
+                if (by == 0) throw RuntimeError("for loop step is zero");
+                for (; by > 0 ? x <= last : x >= last; x += by) {
+                    set_var(Float::intern(x));
+                    body.run(env);
+                }
+            }
+        }
+    } catch (ExitSignal& e) {
+        if (!body.collected && e.value) return e.value;
+    }
+    return body.collected ? body.collected : ok;
+}
+
+Value* eval_while(const While* w, Env& env) {
+    Value* result = undefined;
+    try {
+        while (true) {
+            if (w->test_first && !eval(w->condition, env)->to_bool()) break;
+            try {
+                result = eval(w->body, env);
+            } catch (ContinueSignal&) {
+            }
+            if (!w->test_first && !eval(w->condition, env)->to_bool()) break;
+            loop_safe_point(env.t);
+        }
+    } catch (ExitSignal& e) {
+        return e.value ? e.value : ok;
+    }
+    return result;
+}
+
+Value* eval_case(const Case* c, Env& env) {
+    RootMark mark(env.t);
+    Value* subject = c->subject ? keep(env, eval(c->subject, env)) : nullptr;
+    for (const auto& [label, body] : c->clauses) {
+        Value* l = eval(label, env);
+        if (subject ? subject->equals(l) : l->to_bool()) return eval(body, env);
+    }
+    return c->otherwise ? eval(c->otherwise, env) : undefined;
+}
+
+Value* eval_try(const Try* n, Env& env) {
+    try {
+        return eval(n->body, env);
+    } catch (MAXScriptException& e) {
+        thread_locals()->current_exception = new (GC_IN_HEAP) String(e.message().c_str());
+        env.t.error_position.clear();
+    }
+    return eval(n->handler, env);
+}
+
+[[noreturn]] void eval_throw(const Jump* j, Env& env) {
+    if (j->value) throw UserThrow(eval(j->value, env));
+    Value* current = thread_locals()->current_exception;
+    if (!current) throw RuntimeError("throw() outside of a catch");
+    throw MAXScriptException(current->to_string());
+}
+
+Value* eval_declare(const Declare* d, Env& env) {
+    Value* result = undefined;
+    for (const NamedNode& v : d->vars) {
+        result = v.value ? eval(v.value, env) : undefined;
+        if (d->global || env.file_level) {
+            if (d->global && !env.file_level) {
+                own_scope(env);
+                env.scope->declared_globals.push_back(v.name);
+            }
+            if (v.value || !get_global(v.name)) set_global(v.name, result);
+        } else {
+            define_local(env, v.name, result);
+        }
+    }
+    return result;
+}
+
+Value* eval_function(const Function* f, Env& env) {
+    if (!env.file_level) own_scope(env);
+    auto* fn = new (GC_IN_HEAP) ScriptFunction(env.unit, f, env.scope);
+    bind_definition(env, f->name, fn);
+    return fn;
+}
+
+Value* eval_struct(const StructNode* s, Env& env) {
+    if (!env.file_level) own_scope(env);
+    RootMark mark(env.t);
+    auto* def = static_cast<StructDef*>(keep(env, new (GC_IN_HEAP) StructDef(env.unit, s, env.scope)));
+    for (const Function* m : s->methods) def->methods.push_back(new (GC_IN_HEAP) ScriptFunction(env.unit, m, env.scope));
+    bind_definition(env, s->name, def);
+    return def;
+}
+
+}  // namespace
+
+Value* eval(const Node* n, Env& env) {
+    switch (n->kind) {
+        case NodeKind::literal: return static_cast<const Literal*>(n)->value;
+        case NodeKind::variable: return read_variable(env, static_cast<const Variable*>(n)->name);
+        case NodeKind::array:
+        case NodeKind::point: return eval_elements(static_cast<const Elements*>(n), env);
+        case NodeKind::block: return eval_block(static_cast<const Block*>(n), env);
+        case NodeKind::unary: {
+            auto* u = static_cast<const Unary*>(n);
+            return unary_op(u->op, eval(u->operand, env));
+        }
+        case NodeKind::binary:
+        case NodeKind::as: return eval_binary(static_cast<const Binary*>(n), env);
+        case NodeKind::logical: return eval_logical(static_cast<const Binary*>(n), env);
+        case NodeKind::call: return eval_call(static_cast<const Call*>(n), env);
+        case NodeKind::property: return eval_property(static_cast<const Property*>(n), env);
+        case NodeKind::index: return eval_index(static_cast<const Index*>(n), env);
+        case NodeKind::assign: return eval_assign(static_cast<const Assign*>(n), env);
+        case NodeKind::if_: return eval_if(static_cast<const If*>(n), env);
+        case NodeKind::for_: return eval_for(static_cast<const For*>(n), env);
+        case NodeKind::while_: return eval_while(static_cast<const While*>(n), env);
+        case NodeKind::case_: return eval_case(static_cast<const Case*>(n), env);
+        case NodeKind::try_: return eval_try(static_cast<const Try*>(n), env);
+        case NodeKind::throw_: eval_throw(static_cast<const Jump*>(n), env);
+        case NodeKind::return_: {
+            auto* j = static_cast<const Jump*>(n);
+            throw ReturnSignal{j->value ? eval(j->value, env) : ok};
+        }
+        case NodeKind::exit_: {
+            auto* j = static_cast<const Jump*>(n);
+            throw ExitSignal{j->value ? eval(j->value, env) : nullptr};
+        }
+        case NodeKind::continue_: throw ContinueSignal{};
+        case NodeKind::declare: return eval_declare(static_cast<const Declare*>(n), env);
+        case NodeKind::function: return eval_function(static_cast<const Function*>(n), env);
+        case NodeKind::struct_: return eval_struct(static_cast<const StructNode*>(n), env);
+        case NodeKind::rollout: throw RuntimeError("rollout definitions are not supported by this host yet");
+    }
+    return undefined;
+}
+
+// ---- entering the evaluator ----
+
+namespace {
+
+// Script call depth, within the stack guard's limit.
+constexpr int max_call_depth = 10000;
+
+class CallDepth {
+public:
+    CallDepth() : tl_(thread_locals()) {
+        StackGuard guard;
+        if (tl_->call_depth >= max_call_depth) throw RuntimeError("stack overflow");
+        tl_->call_depth++;
+    }
+    ~CallDepth() { tl_->call_depth--; }
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+
+private:
+    ThreadLocals* tl_;
+};
+
+// The thread's struct context while a method runs.
+class StructContext {
+public:
+    StructContext(Value* self) : tl_(thread_locals()), saved_(tl_->current_struct), active_(self != nullptr) {
+        if (active_) tl_->current_struct = self;
+    }
+    ~StructContext() {
+        if (active_) tl_->current_struct = saved_;
+    }
+    StructContext(const StructContext&) = delete;
+    StructContext& operator=(const StructContext&) = delete;
+
+private:
+    ThreadLocals* tl_;
+    Value* saved_;
+    bool active_;
+};
+
+// Runs a body that must not let loop or function exits escape.
+template <class F>
+Value* run_body(F&& body) {
+    try {
+        return body();
+    } catch (ReturnSignal& r) {
+        return r.value;
+    } catch (ExitSignal&) {
+        throw RuntimeError("exit outside of a loop");
+    } catch (ContinueSignal&) {
+        throw RuntimeError("continue outside of a loop");
+    }
+}
+
+}  // namespace
+
+Value* CodeUnit::eval() {
+    InterpThread& t = interp_thread();
+    CallDepth depth;
+    RootMark mark(t);
+    t.roots.push(this);
+    SourceSwitch source_switch(t, &source);
+    Env env{t, this, nullptr, false, true, t.roots.top()};
+    t.roots.push(nullptr);
+    return run_body([&] {
+        Value* result = ok;
+        for (Node* n : statements) {
+            t.line = n->line;
+            result = ::eval(n, env);
+        }
+        return result;
+    });
+}
+
+Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
+    InterpThread& t = interp_thread();
+    CallDepth depth;
+    RootMark mark(t);
+    t.roots.push(this);
+    int positional = count_positional_args(arg_list, count);
+    if (positional != static_cast<int>(def->params.size()))
+        throw ArgCountError(def->name->to_string(), static_cast<int>(def->params.size()), positional);
+    auto* scope = new (GC_IN_HEAP) Scope(closure, self);
+    Env env{t, unit, scope, true, false, t.roots.top()};
+    t.roots.push(scope);
+    for (int i = 0; i < positional; i++) scope->define(def->params[i], arg_list[i]);
+    SourceSwitch source_switch(t, &unit->source);
+    for (const NamedNode& k : def->keyword_params) {
+        Value* v = _get_key_arg(arg_list, count, k.name);
+        if (v == unsupplied && k.value) v = ::eval(k.value, env);
+        scope->define(k.name, v);
+    }
+    StructContext context(self);
+    return run_body([&] { return ::eval(def->body, env); });
+}
+
+Value* StructDef::apply(Value** arg_list, int count) {
+    InterpThread& t = interp_thread();
+    RootMark mark(t);
+    t.roots.push(this);
+    auto* self = static_cast<StructInstance*>(t.roots.push(new (GC_IN_HEAP) StructInstance(this)));
+    int positional = count_positional_args(arg_list, count);
+    int field_count = static_cast<int>(def->fields.size());
+    if (positional > field_count) throw ArgCountError(def->name->to_string(), field_count, positional);
+    std::vector<bool> supplied(field_count, false);
+    for (int i = 0; i < positional; i++) {
+        self->fields[i] = arg_list[i];
+        supplied[i] = true;
+    }
+    for (int i = positional + 1; i + 1 < count; i += 2) {
+        int f = field_index(arg_list[i]);
+        if (f < 0) throw UnknownPropertyError(arg_list[i], this);
+        self->fields[f] = arg_list[i + 1];
+        supplied[f] = true;
+    }
+    auto* scope = new (GC_IN_HEAP) Scope(closure, self);
+    Env env{t, unit, scope, true, false, t.roots.top()};
+    t.roots.push(scope);
+    SourceSwitch source_switch(t, &unit->source);
+    for (int i = 0; i < field_count; i++)
+        if (!supplied[i] && def->fields[i].value) self->fields[i] = ::eval(def->fields[i].value, env);
+    return self;
+}

@@ -1,0 +1,36 @@
+// Script text to tokens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class Tok {
+    integer,
+    number,     // a float literal
+    string,
+    name,       // #foo
+    ident,
+    punct,      // operators and brackets, in text
+    newline,
+    end,
+};
+
+struct Token {
+    Tok kind;
+    std::string text;     // identifiers: as written; punct: the operator
+    std::string folded;   // identifiers: lower case, for keyword tests
+    int int_value = 0;
+    float float_value = 0;
+    int line = 0;
+    bool space_before = false;  // whitespace (or line start) precedes it
+
+    bool is(const char* punct) const { return kind == Tok::punct && text == punct; }
+    bool is_word(const char* word) const { return kind == Tok::ident && folded == word; }
+};
+
+// Splits text into tokens, ending with one Tok::end. Raises SyntaxError
+// (naming the line and source) on a bad character or unterminated literal.
+std::vector<Token> tokenize(const std::string& text, const std::string& source);
+
+// Where a syntax error is, as the listener names it: "line 3 of test.ms".
+std::string source_position(int line, const std::string& source);

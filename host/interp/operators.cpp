@@ -1,0 +1,214 @@
+// Arithmetic, comparison, conversion with `as`, and indexing, as the
+// language defines them: integers stay integers until a float joins in.
+
+#include "evaluator.h"
+
+#include "maxscript/errors.h"
+#include "maxscript/streams.h"
+#include "maxscript/values.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* op_text(Op op) {
+    switch (op) {
+        case Op::add: return "+";
+        case Op::sub: return "-";
+        case Op::mul: return "*";
+        case Op::div: return "/";
+        case Op::pow: return "^";
+        case Op::eq: return "==";
+        case Op::ne: return "!=";
+        case Op::lt: return "<";
+        case Op::le: return "<=";
+        case Op::gt: return ">";
+        case Op::ge: return ">=";
+        case Op::neg: return "unaryMinus";
+        case Op::not_: return "not";
+        default: return "?";
+    }
+}
+
+bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Float_class; }
+
+template <class T>
+Value* compare(Op op, T a, T b) {
+    switch (op) {
+        case Op::lt: return bool_result(a < b);
+        case Op::le: return bool_result(a <= b);
+        case Op::gt: return bool_result(a > b);
+        default: return bool_result(a >= b);
+    }
+}
+
+bool is_comparison(Op op) { return op == Op::lt || op == Op::le || op == Op::gt || op == Op::ge; }
+
+int int_power(int base, int exp) {
+    int r = 1;
+    while (exp-- > 0) r *= base;
+    return r;
+}
+
+Value* integer_op(Op op, int a, int b) {
+    switch (op) {
+        case Op::add: return Integer::intern(a + b);
+        case Op::sub: return Integer::intern(a - b);
+        case Op::mul: return Integer::intern(a * b);
+        case Op::div:
+            if (b == 0) throw RuntimeError("Integer divide by zero");
+            return Integer::intern(a / b);
+        case Op::pow:
+            if (b < 0) return Float::intern(std::pow(static_cast<float>(a), static_cast<float>(b)));
+            return Integer::intern(int_power(a, b));
+        default: return compare(op, a, b);
+    }
+}
+
+Value* float_op(Op op, float a, float b) {
+    switch (op) {
+        case Op::add: return Float::intern(a + b);
+        case Op::sub: return Float::intern(a - b);
+        case Op::mul: return Float::intern(a * b);
+        case Op::div: return Float::intern(a / b);
+        case Op::pow: return Float::intern(std::pow(a, b));
+        default: return compare(op, a, b);
+    }
+}
+
+float apply_float(Op op, float a, float b) {
+    switch (op) {
+        case Op::add: return a + b;
+        case Op::sub: return a - b;
+        case Op::mul: return a * b;
+        default: return a / b;
+    }
+}
+
+// Points and colours: + - with their own kind, * / with their own kind
+// (per component) or a number.
+Value* vector_op(Op op, Value* a, Value* b) {
+    if (op != Op::add && op != Op::sub && op != Op::mul && op != Op::div) return nullptr;
+    bool scalar = is_number(b);
+    if (!scalar && b->tag != a->tag) return nullptr;
+    if (scalar && (op == Op::add || op == Op::sub)) return nullptr;
+    auto combine = [&](float x, float y) { return apply_float(op, x, y); };
+    if (a->tag == &Point2_class) {
+        Point2 p = a->to_point2(), q = scalar ? Point2{b->to_float(), b->to_float()} : b->to_point2();
+        return new (GC_IN_HEAP) Point2Value(combine(p.x, q.x), combine(p.y, q.y));
+    }
+    if (a->tag == &Point3_class) {
+        Point3 p = a->to_point3();
+        Point3 q = scalar ? Point3{b->to_float(), b->to_float(), b->to_float()} : b->to_point3();
+        return new (GC_IN_HEAP) Point3Value(combine(p.x, q.x), combine(p.y, q.y), combine(p.z, q.z));
+    }
+    if (a->tag == &Color_class) {
+        auto* c = static_cast<ColorValue*>(a);
+        if (scalar) {
+            float f = b->to_float();
+            return new (GC_IN_HEAP) ColorValue(combine(c->r, f), combine(c->g, f), combine(c->b, f), c->a);
+        }
+        auto* d = static_cast<ColorValue*>(b);
+        return new (GC_IN_HEAP) ColorValue(combine(c->r, d->r), combine(c->g, d->g), combine(c->b, d->b), c->a);
+    }
+    return nullptr;
+}
+
+std::string printed_text(Value* v) {
+    StringStream s;
+    v->sprint(&s);
+    return s.contents();
+}
+
+// "12", " 12 " and "12.5" read as numbers; anything else does not.
+bool parse_number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    if (end == text) return false;
+    while (*end == ' ' || *end == '\t') end++;
+    return *end == '\0';
+}
+
+}  // namespace
+
+Value* binary_op(Op op, Value* a, Value* b) {
+    if (op == Op::eq) return bool_result(a->equals(b));
+    if (op == Op::ne) return bool_result(!a->equals(b));
+    if (a->tag == &Integer_class && b->tag == &Integer_class)
+        return integer_op(op, static_cast<Integer*>(a)->value, static_cast<Integer*>(b)->value);
+    if (is_number(a) && is_number(b)) return float_op(op, a->to_float(), b->to_float());
+    if (a->tag == &String_class) {
+        const std::string& s = static_cast<String*>(a)->text;
+        if (op == Op::add) {
+            const char* t = b->to_string();
+            std::string joined;
+            joined.reserve(s.size() + std::strlen(t));
+            joined.append(s).append(t);
+            return new (GC_IN_HEAP) String(joined.data(), joined.size());
+        }
+        if (is_comparison(op) && b->tag == &String_class) return compare(op, std::strcmp(s.c_str(), b->to_string()), 0);
+    }
+    if (is_number(a) && op == Op::mul && !is_number(b))
+        if (Value* v = vector_op(op, b, a)) return v;
+    if (Value* v = vector_op(op, a, b)) return v;
+    throw NoMethodError(op_text(op), a);
+}
+
+Value* unary_op(Op op, Value* v) {
+    if (op == Op::not_) return bool_result(!v->to_bool());
+    if (v->tag == &Integer_class) return Integer::intern(-static_cast<Integer*>(v)->value);
+    if (v->tag == &Float_class) return Float::intern(-static_cast<Float*>(v)->value);
+    if (v->tag == &Point2_class || v->tag == &Point3_class) return vector_op(Op::mul, v, Integer::intern(-1));
+    throw NoMethodError(op_text(op), v);
+}
+
+Value* convert_as(Value* v, Value* cls) {
+    if (cls->tag != &ValueMetaClass_class) throw ConversionError(v, printed_text(cls).c_str());
+    if (cls == &String_class) {
+        if (v->tag == &String_class) return v;
+        return new (GC_IN_HEAP) String(v->is_kind_of(&CharStream_class) ? v->to_string() : printed_text(v).c_str());
+    }
+    if (cls == &Name_class) {
+        if (v->tag == &Name_class || v->tag == &String_class) return Name::intern(v->to_string());
+    } else if (cls == &Integer_class || cls == &Float_class) {
+        double d;
+        if (is_number(v)) d = v->tag == &Integer_class ? v->to_int() : v->to_float();
+        else if (v->tag == &String_class) {
+            if (!parse_number(v->to_string(), d)) return undefined;
+        } else {
+            throw ConversionError(v, static_cast<ValueMetaClass*>(cls)->name);
+        }
+        if (cls == &Integer_class) return Integer::intern(static_cast<int>(d));
+        return Float::intern(static_cast<float>(d));
+    } else if (v->tag == cls) {
+        return v;
+    }
+    throw ConversionError(v, static_cast<ValueMetaClass*>(cls)->name);
+}
+
+Value* index_get(Value* object, Value* index) {
+    if (object->tag == &Array_class) {
+        auto* a = static_cast<Array*>(object);
+        int i = index->to_int();
+        if (i < 1) throw RuntimeError("Array index must be positive, got: ", index);
+        return i <= a->size() ? a->data[i - 1] : undefined;
+    }
+    if (object->tag == &String_class) {
+        const std::string& s = static_cast<String*>(object)->text;
+        int i = index->to_int();
+        if (i < 1 || i > static_cast<int>(s.size())) throw RuntimeError("String index out of range: ", index);
+        return new (GC_IN_HEAP) String(&s[i - 1], 1);
+    }
+    throw NoMethodError("get", object);
+}
+
+void index_set(Value* object, Value* index, Value* value) {
+    if (object->tag != &Array_class) throw NoMethodError("put", object);
+    auto* a = static_cast<Array*>(object);
+    int i = index->to_int();
+    if (i < 1) throw RuntimeError("Array index must be positive, got: ", index);
+    if (i > a->size()) a->data.resize(i, undefined);
+    a->data[i - 1] = value;
+}

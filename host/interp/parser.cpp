@@ -1,0 +1,656 @@
+// Tokens to syntax trees by recursive descent, with the language's
+// precedence from loosest to tightest: assignment; or; and; not;
+// comparisons; + -; * /; as; ^; unary minus; calls by juxtaposition;
+// property access and indexing.
+//
+// Newlines end statements and argument lists. An expression goes on past
+// a newline while it is incomplete: after an operator, an opening bracket,
+// a comma or a keyword that needs more; and a line may begin with the
+// keyword that carries on the expression before (else, do, catch, of...).
+
+#include "parser.h"
+
+#include "maxscript/errors.h"
+#include "maxscript/values.h"
+
+#include "stack_guard.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Words that never start an operand.
+const char* const reserved[] = {"if",       "then",   "else",   "do",       "for",    "in",       "to",
+                                "by",       "collect", "where", "while",    "case",   "of",       "default",
+                                "try",      "catch",  "throw",  "return",   "exit",   "continue", "fn",
+                                "function", "struct", "local",  "global",   "and",    "or",       "not",
+                                "as",       "with",   "rollout"};
+
+bool is_reserved(const Token& t) {
+    if (t.kind != Tok::ident) return false;
+    for (const char* w : reserved)
+        if (t.folded == w) return true;
+    return false;
+}
+
+Value* interned(const Token& t) { return Name::intern(t.text.c_str()); }
+
+struct BinaryOp {
+    const char* text;
+    Op op;
+};
+const BinaryOp comparisons[] = {{"==", Op::eq}, {"!=", Op::ne}, {"<", Op::lt},
+                                {"<=", Op::le}, {">", Op::gt},  {">=", Op::ge}};
+const BinaryOp additions[] = {{"+", Op::add}, {"-", Op::sub}};
+const BinaryOp multiplications[] = {{"*", Op::mul}, {"/", Op::div}};
+const BinaryOp assignments[] = {{"=", Op::none}, {"+=", Op::add}, {"-=", Op::sub}, {"*=", Op::mul}, {"/=", Op::div}};
+
+template <size_t N>
+const BinaryOp* match(const Token& t, const BinaryOp (&ops)[N]) {
+    if (t.kind != Tok::punct) return nullptr;
+    for (const BinaryOp& b : ops)
+        if (t.text == b.text) return &b;
+    return nullptr;
+}
+
+class Parse {
+public:
+    Parse(const std::vector<Token>& tokens, size_t& pos, NodeArena& arena, const std::string& source)
+        : t_(tokens), pos_(pos), arena_(arena), source_(source) {}
+
+    Node* statement() {
+        Node* n = expr();
+        const Token& t = peek();
+        if (t.kind != Tok::newline && t.kind != Tok::end && !t.is(";")) fail("expected end of statement");
+        return n;
+    }
+
+private:
+    // ---- token access ----
+
+    const Token& peek(size_t ahead = 0) const {
+        size_t i = pos_ + ahead;
+        return i < t_.size() ? t_[i] : t_.back();
+    }
+    const Token& take() {
+        const Token& t = t_[pos_];
+        if (t.kind != Tok::end) pos_++;
+        return t;
+    }
+    void skip_newlines() {
+        while (peek().kind == Tok::newline) pos_++;
+    }
+    void skip_separators() {
+        while (peek().kind == Tok::newline || peek().is(";")) pos_++;
+    }
+    // A continuation keyword (else, do, ...) may begin the next line.
+    bool next_word_is(const char* word) {
+        size_t i = pos_;
+        while (i < t_.size() && t_[i].kind == Tok::newline) i++;
+        if (i < t_.size() && t_[i].is_word(word)) {
+            pos_ = i;
+            return true;
+        }
+        return false;
+    }
+    bool accept_word(const char* word) {
+        if (!peek().is_word(word)) return false;
+        take();
+        return true;
+    }
+    bool accept(const char* punct) {
+        if (!peek().is(punct)) return false;
+        take();
+        return true;
+    }
+    void expect_word(const char* word) {
+        if (!next_word_is(word)) fail(std::string("expected ") + word);
+        take();
+        skip_newlines();
+    }
+    void expect(const char* punct) {
+        if (!accept(punct)) fail(std::string("expected ") + punct);
+    }
+
+    [[noreturn]] void fail(const std::string& expected) {
+        const Token& t = peek();
+        throw SyntaxError(describe(t) + ", " + expected, source_position(t.line, source_));
+    }
+
+    static std::string describe(const Token& t) {
+        switch (t.kind) {
+            case Tok::end: return "end of text";
+            case Tok::newline: return "end of line";
+            case Tok::string: return "\"" + t.text + "\"";
+            case Tok::name: return "#" + t.text;
+            default: return t.text;
+        }
+    }
+
+    template <class T, class... Args>
+    T* make(Args&&... args) {
+        auto node = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = node.get();
+        arena_.nodes.push_back(std::move(node));
+        return raw;
+    }
+
+    Node* constant(int line, Value* v) {
+        if (v->is_collectable()) arena_.constants.push_back(v);
+        return make<Literal>(line, v);
+    }
+
+    Value* identifier(const char* what) {
+        const Token& t = peek();
+        if (t.kind != Tok::ident || is_reserved(t)) fail(std::string("expected ") + what);
+        take();
+        return interned(t);
+    }
+
+    // ---- expressions ----
+
+    Node* expr() {
+        StackGuard guard;
+        const Token& t = peek();
+        if (t.kind == Tok::ident) {
+            const std::string& w = t.folded;
+            if (w == "if") return if_expr();
+            if (w == "for") return for_expr();
+            if (w == "while") return while_expr();
+            if (w == "do") return do_expr();
+            if (w == "case") return case_expr();
+            if (w == "try") return try_expr();
+            if (w == "throw") return jump(NodeKind::throw_);
+            if (w == "return") return jump(NodeKind::return_);
+            if (w == "exit") return exit_expr();
+            if (w == "continue") return make<Jump>(NodeKind::continue_, take().line, nullptr);
+            if (w == "fn" || w == "function") return function();
+            if (w == "struct") return struct_def();
+            if (w == "local" || w == "global") return declaration();
+            if (w == "rollout") return rollout();
+        }
+        Node* left = or_expr();
+        if (const BinaryOp* a = match(peek(), assignments)) {
+            if (left->kind != NodeKind::variable && left->kind != NodeKind::property && left->kind != NodeKind::index)
+                fail("cannot assign to this");
+            int line = take().line;
+            skip_newlines();
+            return make<Assign>(line, left, a->op, expr());
+        }
+        return left;
+    }
+
+    // Left-associative `and` / `or` chains.
+    Node* logical_level(const char* word, Op op, Node* (Parse::*operand)()) {
+        Node* left = (this->*operand)();
+        while (peek().is_word(word)) {
+            int line = take().line;
+            skip_newlines();
+            left = make<Binary>(NodeKind::logical, line, op, left, (this->*operand)());
+        }
+        return left;
+    }
+
+    Node* or_expr() { return logical_level("or", Op::or_, &Parse::and_expr); }
+    Node* and_expr() { return logical_level("and", Op::and_, &Parse::not_expr); }
+
+    Node* not_expr() {
+        if (!peek().is_word("not")) return comparison();
+        int line = take().line;
+        skip_newlines();
+        return make<Unary>(line, Op::not_, not_expr());
+    }
+
+    template <size_t N>
+    Node* binary_level(const BinaryOp (&ops)[N], Node* (Parse::*operand)()) {
+        Node* left = (this->*operand)();
+        while (const BinaryOp* b = match(peek(), ops)) {
+            int line = take().line;
+            skip_newlines();
+            left = make<Binary>(NodeKind::binary, line, b->op, left, (this->*operand)());
+        }
+        return left;
+    }
+
+    Node* comparison() { return binary_level(comparisons, &Parse::addition); }
+    Node* addition() { return binary_level(additions, &Parse::multiplication); }
+    Node* multiplication() { return binary_level(multiplications, &Parse::as_expr); }
+
+    Node* as_expr() {
+        Node* left = power();
+        while (peek().is_word("as")) {
+            int line = take().line;
+            left = make<Binary>(NodeKind::as, line, Op::none, left, power());
+        }
+        return left;
+    }
+
+    Node* power() {
+        Node* left = unary();
+        if (!peek().is("^")) return left;
+        int line = take().line;
+        skip_newlines();
+        return make<Binary>(NodeKind::binary, line, Op::pow, left, power());
+    }
+
+    Node* unary() {
+        if (!peek().is("-")) return call();
+        int line = take().line;
+        return make<Unary>(line, Op::neg, unary());
+    }
+
+    // An argument operand may start here (on the same line).
+    bool starts_operand(const Token& t) const {
+        switch (t.kind) {
+            case Tok::integer:
+            case Tok::number:
+            case Tok::string:
+            case Tok::name: return true;
+            case Tok::ident: return !is_reserved(t);
+            case Tok::punct:
+                return t.is("(") || t.is("#(") || (t.is("[") && t.space_before) || starts_negative_argument(t);
+            default: return false;
+        }
+    }
+
+    // "f -1" passes -1: a minus with space before it and none after.
+    bool starts_negative_argument(const Token& t) const {
+        return t.is("-") && t.space_before && !peek(1).space_before && peek(1).kind != Tok::newline;
+    }
+
+    // name:value; a reserved word (to:, in:) only with the colon right after it.
+    bool at_keyword_arg() const {
+        const Token& t = peek();
+        if (t.kind != Tok::ident || !peek(1).is(":")) return false;
+        return !is_reserved(t) || !peek(1).space_before;
+    }
+
+    Node* call() {
+        Node* callee = postfix();
+        if (is_plain_constant(callee)) return callee;
+        if (peek().is("(") && peek(1).is(")")) {
+            int line = take().line;
+            take();
+            return make<Call>(line, callee);
+        }
+        if (!starts_operand(peek()) && !at_keyword_arg()) return callee;
+        Call* c = make<Call>(peek().line, callee);
+        while (true) {
+            if (at_keyword_arg()) {
+                Value* key = interned(take());
+                take();
+                c->keys.push_back({key, unary_operand()});
+            } else if (starts_operand(peek())) {
+                c->args.push_back(unary_operand());
+            } else {
+                break;
+            }
+        }
+        return c;
+    }
+
+    // Numbers, strings and names are never called.
+    static bool is_plain_constant(const Node* n) {
+        if (n->kind != NodeKind::literal) return false;
+        ValueMetaClass* c = static_cast<const Literal*>(n)->value->tag;
+        return c == &Integer_class || c == &Float_class || c == &String_class || c == &Name_class;
+    }
+
+    Node* unary_operand() {
+        if (!peek().is("-")) return postfix();
+        int line = take().line;
+        return make<Unary>(line, Op::neg, unary_operand());
+    }
+
+    Node* postfix() {
+        Node* n = primary();
+        while (true) {
+            if (peek().is(".") && peek(1).kind == Tok::ident) {
+                int line = take().line;
+                n = make<Property>(line, n, interned(take()));
+            } else if (peek().is("[") && !peek().space_before) {
+                int line = take().line;
+                skip_newlines();
+                Node* index = expr();
+                skip_newlines();
+                expect("]");
+                n = make<Index>(line, n, index);
+            } else {
+                return n;
+            }
+        }
+    }
+
+    Node* primary() {
+        StackGuard guard;
+        const Token& t = peek();
+        int line = t.line;
+        switch (t.kind) {
+            case Tok::integer: take(); return constant(line, Integer::intern(t.int_value));
+            case Tok::number: take(); return constant(line, Float::intern(t.float_value));
+            case Tok::string: take(); return constant(line, new (GC_IN_HEAP) String(t.text.c_str(), t.text.size()));
+            case Tok::name: take(); return constant(line, Name::intern(t.text.c_str()));
+            case Tok::ident: return word();
+            default: break;
+        }
+        if (accept("(")) return block(line);
+        if (accept("#(")) return elements(NodeKind::array, line, ")");
+        if (accept("[")) {
+            auto* p = static_cast<Elements*>(elements(NodeKind::point, line, "]"));
+            if (p->items.size() != 2 && p->items.size() != 3) fail("a point has 2 or 3 components");
+            return p;
+        }
+        fail("expected an expression");
+    }
+
+    Node* word() {
+        const Token& t = peek();
+        struct Constant {
+            const char* word;
+            Value* value;
+        };
+        const Constant constants[] = {{"true", true_value},     {"false", false_value},          {"on", true_value},
+                                      {"off", false_value},     {"undefined", undefined},        {"ok", ok},
+                                      {"unsupplied", unsupplied}};
+        for (const Constant& c : constants)
+            if (t.folded == c.word) return make<Literal>(take().line, c.value);
+        if (is_reserved(t)) fail("expected an expression");
+        return make<Variable>(t.line, interned(take()));
+    }
+
+    Node* block(int line) {
+        Block* b = make<Block>(line);
+        skip_separators();
+        while (!accept(")")) {
+            if (peek().kind == Tok::end) fail("expected )");
+            b->body.push_back(expr());
+            const Token& t = peek();
+            if (!t.is(")") && t.kind != Tok::newline && !t.is(";")) fail("expected ) or end of line");
+            skip_separators();
+        }
+        return b;
+    }
+
+    Node* elements(NodeKind kind, int line, const char* close) {
+        auto* e = make<Elements>(kind, line);
+        skip_newlines();
+        if (accept(close)) return e;
+        while (true) {
+            e->items.push_back(expr());
+            skip_newlines();
+            if (accept(close)) return e;
+            expect(",");
+            skip_newlines();
+        }
+    }
+
+    // ---- control structures ----
+
+    Node* if_expr() {
+        If* n = make<If>(take().line);
+        n->condition = expr();
+        if (next_word_is("do")) {
+            take();
+            skip_newlines();
+            n->then_branch = expr();
+            return n;
+        }
+        expect_word("then");
+        n->then_branch = expr();
+        if (next_word_is("else")) {
+            take();
+            skip_newlines();
+            n->else_branch = expr();
+        }
+        return n;
+    }
+
+    Node* for_expr() {
+        For* n = make<For>(take().line);
+        n->variable = identifier("a loop variable");
+        if (accept_word("in")) {
+            skip_newlines();
+            n->sequence = or_expr();
+        } else {
+            expect("=");
+            skip_newlines();
+            n->from = or_expr();
+            expect_word("to");
+            n->to = or_expr();
+            if (next_word_is("by")) {
+                take();
+                skip_newlines();
+                n->step = or_expr();
+            }
+        }
+        if (next_word_is("where")) {
+            take();
+            skip_newlines();
+            n->where = or_expr();
+        }
+        if (next_word_is("collect")) n->collect = true;
+        else if (!next_word_is("do")) fail("expected do or collect");
+        take();
+        skip_newlines();
+        n->body = expr();
+        return n;
+    }
+
+    Node* while_expr() {
+        While* n = make<While>(take().line, true);
+        n->condition = expr();
+        expect_word("do");
+        n->body = expr();
+        return n;
+    }
+
+    Node* do_expr() {
+        While* n = make<While>(take().line, false);
+        skip_newlines();
+        n->body = expr();
+        expect_word("while");
+        n->condition = expr();
+        return n;
+    }
+
+    Node* case_expr() {
+        Case* n = make<Case>(take().line);
+        if (!peek().is_word("of")) n->subject = expr();
+        expect_word("of");
+        expect("(");
+        skip_separators();
+        while (!accept(")")) {
+            if (peek().kind == Tok::end) fail("expected )");
+            if (peek().is_word("default") && peek(1).is(":")) {
+                take();
+                take();
+                skip_newlines();
+                n->otherwise = expr();
+            } else {
+                Node* label = or_expr();
+                expect(":");
+                skip_newlines();
+                n->clauses.push_back({label, expr()});
+            }
+            skip_separators();
+        }
+        return n;
+    }
+
+    Node* try_expr() {
+        Try* n = make<Try>(take().line);
+        skip_newlines();
+        n->body = expr();
+        expect_word("catch");
+        n->handler = expr();
+        return n;
+    }
+
+    bool ends_expression(const Token& t) const {
+        return t.kind == Tok::newline || t.kind == Tok::end || t.is(")") || t.is(";") || t.is_word("else") ||
+               t.is_word("catch");
+    }
+
+    Node* jump(NodeKind kind) {
+        int line = take().line;
+        Node* value = ends_expression(peek()) ? nullptr : expr();
+        if (kind == NodeKind::throw_ && value && value->kind == NodeKind::block &&
+            static_cast<Block*>(value)->body.empty())
+            value = nullptr;  // throw() rethrows
+        return make<Jump>(kind, line, value);
+    }
+
+    Node* exit_expr() {
+        int line = take().line;
+        Node* value = accept_word("with") ? expr() : nullptr;
+        return make<Jump>(NodeKind::exit_, line, value);
+    }
+
+    Node* declaration() {
+        Declare* n = make<Declare>(peek().line, take().folded == "global");
+        do {
+            skip_newlines();
+            Value* name = identifier("a variable name");
+            Node* value = nullptr;
+            if (accept("=")) {
+                skip_newlines();
+                value = expr();
+            }
+            n->vars.push_back({name, value});
+        } while (accept(","));
+        return n;
+    }
+
+    Function* function() {
+        Function* f = make<Function>(take().line);
+        f->name = identifier("a function name");
+        while (!peek().is("=")) {
+            if (at_keyword_arg()) {
+                Value* key = interned(take());
+                take();
+                Node* def = peek().is("=") ? nullptr : unary_operand();
+                f->keyword_params.push_back({key, def});
+            } else {
+                f->params.push_back(identifier("a parameter name or ="));
+            }
+        }
+        take();
+        skip_newlines();
+        f->body = expr();
+        return f;
+    }
+
+    Node* struct_def() {
+        StructNode* s = make<StructNode>(take().line);
+        s->name = identifier("a struct name");
+        skip_newlines();
+        expect("(");
+        skip_newlines();
+        while (!accept(")")) {
+            if (peek().is_word("fn") || peek().is_word("function")) {
+                s->methods.push_back(function());
+            } else {
+                Value* name = identifier("a member name");
+                Node* init = nullptr;
+                if (accept("=")) {
+                    skip_newlines();
+                    init = expr();
+                }
+                s->fields.push_back({name, init});
+            }
+            skip_newlines();
+            if (peek().is(")")) continue;
+            expect(",");
+            skip_newlines();
+        }
+        return s;
+    }
+
+    // ---- rollouts ----
+
+    Node* rollout() {
+        RolloutNode* r = make<RolloutNode>(take().line);
+        r->name = identifier("a rollout name");
+        r->title = postfix();
+        while (at_keyword_arg()) {
+            Value* key = interned(take());
+            take();
+            r->parameters.push_back({key, unary_operand()});
+        }
+        skip_newlines();
+        expect("(");
+        skip_separators();
+        while (!accept(")")) {
+            if (peek().kind == Tok::end) fail("expected )");
+            rollout_clause(r);
+            const Token& t = peek();
+            if (!t.is(")") && t.kind != Tok::newline && !t.is(";")) fail("expected ) or end of line");
+            skip_separators();
+        }
+        return r;
+    }
+
+    void rollout_clause(RolloutNode* r) {
+        const Token& t = peek();
+        if (t.is_word("local")) {
+            auto* d = static_cast<Declare*>(declaration());
+            for (const NamedNode& v : d->vars) r->locals.push_back(v);
+        } else if (t.is_word("fn") || t.is_word("function")) {
+            r->functions.push_back(function());
+        } else if (t.is_word("on") && peek(1).kind == Tok::ident) {
+            r->handlers.push_back(handler());
+        } else if (t.kind == Tok::ident && !is_reserved(t)) {
+            r->items.push_back(item());
+        } else {
+            fail("expected a rollout item, local, function or handler");
+        }
+    }
+
+    // on item event [args] do expr
+    RolloutNode::Handler handler() {
+        int line = take().line;
+        RolloutNode::Handler h{nullptr, nullptr, {}, nullptr, line};
+        h.item = identifier("a control name");
+        h.event = identifier("an event name");
+        while (!peek().is_word("do")) h.params.push_back(identifier("a parameter name or do"));
+        take();
+        skip_newlines();
+        h.body = expr();
+        return h;
+    }
+
+    // keyword name [caption] [key:value ...]
+    RolloutNode::Item item() {
+        int line = peek().line;
+        Value* keyword = interned(take());
+        RolloutNode::Item it{keyword, identifier("a control name"), nullptr, {}, line};
+        if (starts_operand(peek()) && !at_keyword_arg()) it.caption = postfix();
+        while (at_keyword_arg()) {
+            Value* key = interned(take());
+            take();
+            it.parameters.push_back({key, unary_operand()});
+        }
+        return it;
+    }
+
+    const std::vector<Token>& t_;
+    size_t& pos_;
+    NodeArena& arena_;
+    const std::string& source_;
+};
+
+}  // namespace
+
+ScriptParser::ScriptParser(const std::string& text, std::string source)
+    : source_(std::move(source)), tokens_(tokenize(text, source_)) {}
+
+bool ScriptParser::at_end() {
+    while (tokens_[pos_].kind == Tok::newline || tokens_[pos_].is(";")) pos_++;
+    return tokens_[pos_].kind == Tok::end;
+}
+
+Node* ScriptParser::next(NodeArena& arena) {
+    at_end();
+    return Parse(tokens_, pos_, arena, source_).statement();
+}

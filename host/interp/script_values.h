@@ -1,0 +1,111 @@
+// The values the interpreter makes: compiled code, scopes, functions,
+// struct definitions and instances.
+#pragma once
+
+#include "ast.h"
+#include "parser.h"
+
+#include "maxscript/value.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+extern ValueMetaClass CodeUnit_class;
+extern ValueMetaClass Scope_class;
+extern ValueMetaClass MAXScriptFunction_class;
+extern ValueMetaClass StructInstance_class;
+
+// Compiled code: the statements of one text. eval() runs them at file
+// level and answers the last value.
+class CodeUnit : public Value {
+public:
+    explicit CodeUnit(std::string source);
+    std::string source;
+    NodeArena arena;
+    Nodes statements;
+
+    Value* eval() override;
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;
+};
+
+// Variables of a block or a call. The owner (a struct instance or a
+// rollout) supplies the names of its members to code inside it.
+class Scope : public Value {
+public:
+    Scope(Scope* parent, Value* owner);
+    Scope* parent;
+    Value* owner;
+    std::vector<std::pair<Value*, Value*>> vars;
+    std::vector<Value*> declared_globals;
+
+    Value** find(Value* name);
+    void define(Value* name, Value* value);
+    bool declares_global(Value* name) const;
+    void gc_trace() override;
+};
+
+class ScriptFunction : public Value {
+public:
+    ScriptFunction(CodeUnit* unit, const Function* def, Scope* closure);
+    CodeUnit* unit;
+    const Function* def;
+    Scope* closure;
+
+    // Runs the body; self is the struct instance of a method call, or null.
+    Value* call(Value** arg_list, int count, Value* self);
+
+    Value* apply(Value** arg_list, int count) override;
+    BOOL is_function() override;
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;
+};
+
+class StructDef : public Value {
+public:
+    StructDef(CodeUnit* unit, const StructNode* def, Scope* closure);
+    CodeUnit* unit;
+    const StructNode* def;
+    Scope* closure;
+    std::vector<ScriptFunction*> methods;  // as def->methods
+
+    int field_index(Value* name) const;  // -1 when none
+    int method_index(Value* name) const;
+
+    // Construction: positional arguments fill the fields in order, keyword
+    // arguments by name, the rest take their initial values.
+    Value* apply(Value** arg_list, int count) override;
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;
+};
+
+class StructInstance : public Value {
+public:
+    explicit StructInstance(StructDef* def);
+    StructDef* def;
+    std::vector<Value*> fields;
+
+    // A member as code inside a method sees it (fields, methods, this).
+    bool lookup(Value* name, Value** out);
+    bool assign(Value* name, Value* value);
+
+    Value* classOf_vf(Value** arg_list, int count) override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;
+};
+
+// A method taken from an instance; calling it runs in the instance.
+class StructMethod : public Value {
+public:
+    StructMethod(StructInstance* self, ScriptFunction* fn);
+    StructInstance* self;
+    ScriptFunction* fn;
+
+    Value* apply(Value** arg_list, int count) override;
+    BOOL is_function() override;
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;
+};
