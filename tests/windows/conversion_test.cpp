@@ -2,6 +2,8 @@
 
 #include "utilities/windows/value_conversion.h"
 
+#include "rollout_fixture.h"
+
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
 
@@ -29,6 +31,40 @@ TEST(ValueToHwnd, IntegersAreHandlesAndOtherKindsGiveNone) {
     Value* no_window[] = {Float::intern(500.0f), undefined, new (GC_IN_HEAP) String("500"), Name::intern("window"),
                           array, new (GC_IN_HEAP) Point2Value(500, 0), script_bitmap(1, 1, 0)};
     for (Value* v : no_window) EXPECT_EQ(value_to_hwnd(v), nullptr) << printed_form(v);
+}
+
+TEST(ValueToHwnd, RolloutsAndTheirControlsGiveWindowsOnlyWhileOpen) {
+    init_thread_locals();
+    Rollout* ro = make_rollout("conversion_rollout", {{"button", "b", "Press"}, {"checkbox", "c", "Tick"}});
+    RolloutControl* b = item_of(ro, "b");
+    EXPECT_EQ(value_to_hwnd(ro), nullptr);
+    EXPECT_EQ(value_to_hwnd(b), nullptr);  // not open yet
+    EXPECT_EQ(value_to_hwnd(loose_control()), nullptr);
+    open_rollout_dialog(ro, 200, 100, 10, 10);
+    ASSERT_NE(ro->page, nullptr);
+    EXPECT_EQ(value_to_hwnd(ro), ro->page);
+    for (const char* item : {"b", "c"}) {
+        RolloutControl* c = item_of(ro, item);
+        HWND w = value_to_hwnd(c);
+        EXPECT_NE(w, nullptr) << item;
+        EXPECT_EQ(w, GetDlgItem(ro->page, c->control_ID)) << item;
+    }
+    close_rollout(ro);
+    EXPECT_EQ(value_to_hwnd(ro), nullptr);
+    EXPECT_EQ(value_to_hwnd(b), nullptr);  // its rollout is closed
+}
+
+TEST(ValueToHwnd, AFloaterGivesItsOwnWindow) {
+    init_thread_locals();
+    RolloutFloater* f = make_floater("conversion floater", 220, 300);
+    Rollout* ro = make_rollout("floater_page", {{"button", "b", "Press"}});
+    Value* args[] = {ro, f};
+    get_global(Name::intern("addRollout"))->apply(args, 2);
+    ASSERT_NE(f->window, nullptr);
+    EXPECT_EQ(value_to_hwnd(f), f->window);
+    EXPECT_NE(value_to_hwnd(f), value_to_hwnd(ro));
+    f->close();
+    EXPECT_EQ(value_to_hwnd(f), nullptr);
 }
 
 TEST(ValueToHbitmap, ScriptBitmapGivesItsSizeAndStaysUsable) {

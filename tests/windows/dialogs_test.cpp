@@ -2,6 +2,7 @@
 // real windows held in Integer handles.
 
 #include "module_calls.h"
+#include "rollout_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,6 +353,93 @@ TEST(DialogFunctions, SetParentWithoutEitherWindowChangesNothing) {
     EXPECT_EQ(call("dialogs.setParent", {undefined, popup.value()}), undefined);
     EXPECT_EQ(GetWindowLongA(popup.get(), GWL_STYLE), style);
     EXPECT_EQ(GetParent(popup.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string class_name_of(HWND w) {
+    char buf[64] = "";
+    GetClassNameA(w, buf, sizeof buf);
+    return buf;
+}
+
+TEST(DialogRollouts, ClosedRolloutsGiveNoWindow) {
+    Rollout* ro = make_rollout("closed_rollout", {{"button", "b", "Press"}});
+    EXPECT_EQ(call("dialogs.getPos", {ro}), undefined);
+    EXPECT_EQ(printed_form(call("windows.getWindowRect", {ro})), "#(0, 0, 0, 0)");
+    EXPECT_EQ(call("windows.getHWnd", {ro})->to_int(), 0);
+    EXPECT_EQ(call("dialogs.getTitle", {item_of(ro, "b")}), undefined);
+    EXPECT_EQ(call("dialogs.getTitle", {loose_control()}), undefined);
+}
+
+TEST(DialogRollouts, MapWindowPointTurnsScreenPointsIntoTheRolloutsClientArea) {
+    Rollout* ro = make_rollout("mapped_rollout", {});
+    open_rollout_dialog(ro, 200, 100, 40, 60);
+    POINT origin{0, 0};
+    ClientToScreen(ro->page, &origin);
+    Point2 p = point_of(call("windows.mapWindowPoint", {ro, undefined, point(origin.x + 3, origin.y + 4)}));
+    EXPECT_EQ(p.x, 3);
+    EXPECT_EQ(p.y, 4);
+    EXPECT_EQ(call("windows.getHWnd", {ro})->to_int(), static_cast<int>(reinterpret_cast<INT_PTR>(ro->page)));
+    close_rollout(ro);
+}
+
+TEST(DialogRollouts, SetBackgroundColorInstallsABrushOfTheColourOnTheControlsClass) {
+    Rollout* ro = make_rollout("coloured_rollout", {{"label", "l", "Text"}});
+    RolloutControl* label = item_of(ro, "l");
+    EXPECT_EQ(call("controls.setBackgroundColor", {loose_control(), colour(1, 2, 3)}), undefined);
+    // Defined but never opened: no window yet, nothing converted.
+    EXPECT_EQ(call("controls.setBackgroundColor", {label, text("red")}), ok);
+    EXPECT_EQ(call("controls.setBackgroundColor", {ro, colour(1, 2, 3)}), undefined);
+    open_rollout_dialog(ro, 200, 100, 10, 10);
+    HWND w = label->control_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(call("controls.setBackgroundColor", {label, colour(10, 20, 30)}), ok);
+    auto brush = reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(GetClassLongA(w, GCL_HBRBACKGROUND)));
+    LOGBRUSH described{};
+    ASSERT_EQ(GetObjectA(brush, sizeof described, &described), static_cast<int>(sizeof described));
+    EXPECT_EQ(described.lbColor, RGB(10, 20, 30));
+    EXPECT_NE(error_of([&] { call("controls.setBackgroundColor", {label, text("red")}); }), "");
+    close_rollout(ro);
+    // Closed: nothing is converted and nothing changes.
+    EXPECT_EQ(call("controls.setBackgroundColor", {label, text("red")}), ok);
+}
+
+TEST(DialogRollouts, SetParentOfAFloaterIntoARolloutSinksItsStyledButtons) {
+    Rollout* ro = make_rollout("host_rollout", {{"groupBox", "g", "Group"},
+                                                {"checkbox", "c", "Tick"},
+                                                {"button", "b", "Push"},
+                                                {"label", "l", "Label"}});
+    open_rollout_dialog(ro, 300, 240, 30, 30);
+    RolloutFloater* f = make_floater("moved floater", 120, 90);
+    ASSERT_TRUE(f->window && ro->page);
+    RECT floater_before;
+    GetWindowRect(f->window, &floater_before);
+    std::vector<HWND> before = children_top_down(ro->page);
+    HWND group = item_of(ro, "g")->control_window(), check = item_of(ro, "c")->control_window();
+    HWND push = item_of(ro, "b")->control_window();
+    ASSERT_EQ(class_name_of(push), "Button");
+    ASSERT_EQ(GetWindowLongA(push, GWL_STYLE) & 7, 0);
+
+    EXPECT_EQ(call("dialogs.setParent", {f, ro}), ok);
+
+    EXPECT_EQ(GetParent(f->window), ro->page);
+    LONG style = GetWindowLongA(f->window, GWL_STYLE);
+    EXPECT_FALSE(style & WS_POPUP);
+    EXPECT_TRUE(style & WS_CHILD);
+    RECT floater_after;
+    GetWindowRect(f->window, &floater_after);
+    EXPECT_EQ(floater_after.left, floater_before.left);
+    EXPECT_EQ(floater_after.top, floater_before.top);
+    std::vector<HWND> expected{f->window};
+    for (HWND h : before)
+        if (h != group && h != check) expected.push_back(h);
+    for (HWND h : before)
+        if (h == group || h == check) expected.push_back(h);
+    EXPECT_EQ(children_top_down(ro->page), expected);
+    close_rollout(ro);
 }
 
 }  // namespace

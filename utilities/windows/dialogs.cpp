@@ -133,7 +133,11 @@ Value* dialogs_setClipChildren_cf(Value** arg_list, int count) {
 Value* controls_setBackgroundColor_cf(Value** arg_list, int count) {
     check_arg_count(controls.setBackgroundColor, 2, count);
     if (!arg_list[0]->is_rolloutcontrol()) return undefined;
-    HWND window = control_window(static_cast<RolloutControl*>(arg_list[0]));
+    auto* control = static_cast<RolloutControl*>(arg_list[0]);
+    // A control that never joined a rollout has no window to find at all;
+    // one whose rollout is closed simply has none now.
+    if (!control->parent_rollout) return undefined;
+    HWND window = control_window(control);
     if (!window) return ok;
     // The class keeps the brush for all its windows from now on, so it is
     // never deleted here; the brush it held before may be shared, so that

@@ -1,5 +1,5 @@
 #include "host_windows.h"
 
-// The stand-in host has no core interface yet: the clipboard is then opened
-// for the calling thread, which Windows allows with a null owner.
-HWND host_main_window() { return nullptr; }
+#include "max/maxapi.h"
+
+HWND host_main_window() { return MAXScript_interface->GetMAXHWnd(); }

@@ -17,6 +17,8 @@ HWND control_window(RolloutControl* control) {
 }
 
 HWND value_to_hwnd(Value* value) {
+    if (value->tag == &Rollout_class) return static_cast<Rollout*>(value)->page;
+    if (value->tag == &RolloutFloater_class) return static_cast<RolloutFloater*>(value)->window;
     if (value->is_rolloutcontrol()) return control_window(static_cast<RolloutControl*>(value));
     if (value->tag == &Integer_class)
         return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<Integer*>(value)->value));
