@@ -1,5 +1,6 @@
 #include "console_support.h"
 
+#include "bin_folder.h"
 #include "plugins.h"
 
 #include "utilities/console/unique_handle.h"
@@ -12,13 +13,6 @@
 #include <cstring>
 
 namespace {
-
-std::string bin_folder() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of("\\/"));
-}
 
 Value* console_command_primitive() {
     static Value* primitive = [] {
