@@ -1,8 +1,8 @@
 // A mark-and-sweep collector over every value made with `new (GC_...)`.
 //
 // Each collected block carries a header that links it into the heap list.
-// Collectable's constructor recognises a block that heap_alloc just handed
-// out (the thread's pending block) and marks the object as collected;
+// Collectable's constructor recognises a block that heap_alloc handed out
+// (one of the thread's pending blocks) and marks the object as collected;
 // everything else (statics, singletons) is traced but never freed.
 
 #include "maxscript/primitives.h"
@@ -53,8 +53,37 @@ Heap& heap() {
     return *h;
 }
 
-thread_local void* pending_block = nullptr;
-thread_local bool pending_permanent = false;
+// Blocks handed out whose object is not constructed yet. More than one can
+// wait: `new (GC_IN_HEAP) A(new (GC_IN_HEAP) B)` allocates A, then builds B,
+// then A. The innermost is the newest; a block that falls off the end is
+// treated like a static (traced, never freed).
+struct PendingBlock {
+    void* block;
+    bool permanent;
+};
+constexpr int max_pending = 16;
+thread_local PendingBlock pending[max_pending];
+thread_local int pending_count = 0;
+
+void push_pending(void* block, bool permanent) {
+    if (pending_count == max_pending) {
+        std::memmove(pending, pending + 1, sizeof(PendingBlock) * (max_pending - 1));
+        pending_count--;
+    }
+    pending[pending_count++] = {block, permanent};
+}
+
+// Takes the block out of the pending list; false when it is not there.
+bool take_pending(void* block, bool* permanent) {
+    for (int i = pending_count - 1; i >= 0; i--)
+        if (pending[i].block == block) {
+            if (permanent) *permanent = pending[i].permanent;
+            std::memmove(pending + i, pending + i + 1, sizeof(PendingBlock) * (pending_count - i - 1));
+            pending_count--;
+            return true;
+        }
+    return false;
+}
 
 void* allocate(size_t size, bool permanent = false) {
     Heap& h = heap();
@@ -69,8 +98,7 @@ void* allocate(size_t size, bool permanent = false) {
     h.head.next = hdr;
     h.live++;
     h.allocated_since_collection += size;
-    pending_block = hdr + 1;
-    pending_permanent = permanent;
+    push_pending(hdr + 1, permanent);
     return hdr + 1;
 }
 
@@ -84,7 +112,7 @@ void release(void* block) {
     hdr->next->prev = hdr->prev;
     h.live--;
     h.freed_total++;
-    if (pending_block == block) pending_block = nullptr;
+    take_pending(block, nullptr);
     if (h.poison) {
         // Quarantined: a later use of the dead value reads poison (its vtable
         // pointer too) and fails loudly instead of finding a reused block.
@@ -117,9 +145,9 @@ void drain_mark_stack(Heap& h) {
 }  // namespace
 
 Collectable::Collectable() {
-    if (pending_block == this) {
-        gc_flags = flag_collected | (pending_permanent ? uint32_t(flag_permanent) : 0u);
-        pending_block = nullptr;
+    bool permanent = false;
+    if (take_pending(this, &permanent)) {
+        gc_flags = flag_collected | (permanent ? uint32_t(flag_permanent) : 0u);
     }
 }
 

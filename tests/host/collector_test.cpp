@@ -64,6 +64,14 @@ TEST(Collector, KeepsGlobalsAndPermanentValues) {
     EXPECT_EQ(destroyed_global, 1);
 }
 
+TEST(Collector, AValueWhoseArgumentsAllocateIsStillCollected) {
+    int destroyed = 0;
+    // The outer block is handed out before the inner value is built.
+    new (GC_IN_HEAP) Probe(&destroyed, new (GC_IN_HEAP) Probe(&destroyed));
+    collect_garbage();
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST(Collector, ACycleWithNoRootIsFreed) {
     int destroyed = 0;
     auto* a = new (GC_IN_HEAP) Probe(&destroyed);
