@@ -13,6 +13,8 @@
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
 
+#include "timing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,17 +27,6 @@ namespace {
 
 constexpr int side = 1024;
 constexpr int rounds = 15;
-
-double milliseconds(const std::function<void()>& work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Comparison {
     double ours, bare;

@@ -120,13 +120,17 @@ Value* eval_elements(const Elements* e, Env& env) {
     return new (GC_IN_HEAP) Point3Value(c[0], c[1], c[2]);
 }
 
-Value* eval_block(const Block* b, Env& outer) {
+Value* eval_discarded(const Node* n, Env& env);
+
+// discarded: the block's own value is not used either.
+Value* eval_block(const Block* b, Env& outer, bool discarded) {
     RootMark mark(outer.t);
     Env env = child_env(outer, false);
     Value* result = undefined;
-    for (Node* n : b->body) {
+    for (size_t i = 0; i < b->body.size(); i++) {
+        const Node* n = b->body[i];
         env.t.line = n->line;
-        result = eval(n, env);
+        result = discarded || i + 1 < b->body.size() ? eval_discarded(n, env) : eval(n, env);
     }
     return result;
 }
@@ -229,6 +233,56 @@ Value* eval_assign(const Assign* a, Env& env) {
     }
 }
 
+// `s += text` or `s = s + text` on a local or global variable.
+const Node* appended_text(const Assign* a) {
+    if (a->target->kind != NodeKind::variable) return nullptr;
+    if (a->op == Op::add) return a->value;
+    if (a->op != Op::none || a->value->kind != NodeKind::binary) return nullptr;
+    auto* sum = static_cast<const Binary*>(a->value);
+    if (sum->op != Op::add || sum->left->kind != NodeKind::variable) return nullptr;
+    if (static_cast<const Variable*>(sum->left)->name != static_cast<const Variable*>(a->target)->name) return nullptr;
+    return sum->right;
+}
+
+// The variable's slot when it is a local or a global (not a member that
+// code elsewhere could read as a property).
+bool is_plain_variable(Env& env, Value* name) {
+    for (Scope* s = env.scope; s; s = s->parent) {
+        if (s->find(name)) return true;
+        if (s->declares_global(name)) break;
+        Value* member;
+        if (s->owner && owner_lookup(s->owner, name, &member)) return false;
+    }
+    return get_global(name) != nullptr;
+}
+
+// An appending assignment whose value is not used: appends in place to
+// the string that the previous one made, when nothing else has seen it.
+Value* eval_append(const Assign* a, const Node* text, Env& env) {
+    Value* name = static_cast<const Variable*>(a->target)->name;
+    Value* current = read_variable(env, name);
+    if (current->tag != &String_class || !is_plain_variable(env, name)) return eval_assign(a, env);
+    RootMark mark(env.t);
+    keep(env, current);
+    Value* more = eval(text, env);  // reading the variable here ends the in-place run
+    if (current == env.t.builder) {
+        static_cast<String*>(current)->text += more->to_string();
+        return current;
+    }
+    Value* joined = binary_op(Op::add, current, more);
+    assign_variable(env, name, joined);
+    env.t.builder = joined;
+    return joined;
+}
+
+Value* eval_discarded(const Node* n, Env& env) {
+    if (n->kind == NodeKind::block) return eval_block(static_cast<const Block*>(n), env, true);
+    if (n->kind == NodeKind::assign)
+        if (const Node* text = appended_text(static_cast<const Assign*>(n)))
+            return eval_append(static_cast<const Assign*>(n), text, env);
+    return eval(n, env);
+}
+
 // ---- control ----
 
 Value* eval_if(const If* n, Env& env) {
@@ -241,19 +295,17 @@ void loop_safe_point(InterpThread& t) {
     if (t.automatic_collection && t.native_calls == 0) gc_safe_point();
 }
 
-// One pass of a loop body; false when the loop is to end (exit).
+// One pass of a loop body (`where` filters, `continue` ends the pass).
 struct LoopBody {
     const Node* body;
     const Node* where;
     Array* collected;
-    Value* result = ok;
 
     void run(Env& env) {
         if (where && !eval(where, env)->to_bool()) return;
         try {
-            Value* v = eval(body, env);
-            if (collected) collected->append(v);
-            else result = v;
+            if (collected) collected->append(eval(body, env));
+            else eval_discarded(body, env);
         } catch (ContinueSignal&) {
         }
         loop_safe_point(env.t);
@@ -395,11 +447,20 @@ Value* eval_struct(const StructNode* s, Env& env) {
 
 Value* eval(const Node* n, Env& env) {
     switch (n->kind) {
-        case NodeKind::literal: return static_cast<const Literal*>(n)->value;
-        case NodeKind::variable: return read_variable(env, static_cast<const Variable*>(n)->name);
+        case NodeKind::literal: {
+            // Strings are mutable (append): each evaluation gets its own.
+            Value* v = static_cast<const Literal*>(n)->value;
+            if (v->tag != &String_class) return v;
+            return new (GC_IN_HEAP) String(static_cast<String*>(v)->text.data(), static_cast<String*>(v)->text.size());
+        }
+        case NodeKind::variable: {
+            Value* v = read_variable(env, static_cast<const Variable*>(n)->name);
+            if (v == env.t.builder) env.t.builder = nullptr;  // seen: no longer appended in place
+            return v;
+        }
         case NodeKind::array:
         case NodeKind::point: return eval_elements(static_cast<const Elements*>(n), env);
-        case NodeKind::block: return eval_block(static_cast<const Block*>(n), env);
+        case NodeKind::block: return eval_block(static_cast<const Block*>(n), env, false);
         case NodeKind::unary: {
             auto* u = static_cast<const Unary*>(n);
             return unary_op(u->op, eval(u->operand, env));

@@ -30,7 +30,10 @@ AllThreads& all_threads() {
 void trace_all_threads() {
     AllThreads& a = all_threads();
     std::lock_guard<std::mutex> guard(a.lock);
-    for (InterpThread* t : a.threads) t->roots.trace();
+    for (InterpThread* t : a.threads) {
+        t->roots.trace();
+        gc_mark(t->builder);
+    }
 }
 
 // The lowest usable address of the calling thread's stack.

@@ -36,6 +36,11 @@ struct InterpThread {
     int native_calls = 0;
     // Where the error being unwound was raised; empty when none is.
     std::string error_position;
+    // The string that `s += text` made last and that nothing but its
+    // variable has seen since: the next += appends to it in place, so
+    // building a string piece by piece is linear. Kept alive here, so its
+    // address cannot come back as another string.
+    Value* builder = nullptr;
 };
 
 InterpThread& interp_thread();
