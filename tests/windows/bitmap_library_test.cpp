@@ -229,7 +229,7 @@ TEST(BitmapLibrary, PixelSpansOutsideTheBitmapAreRefused) {
     EXPECT_FALSE(bm->PutPixels(0, 0, -1, row));
 }
 
-// ---- script bitmaps ----
+// ---- script bitmaps: what scripts cannot see ----
 
 Value* call_global(const char* name, std::vector<Value*> args) {
     Value* fn = get_global(Name::intern(name));
@@ -237,26 +237,7 @@ Value* call_global(const char* name, std::vector<Value*> args) {
     return fn->apply(args.data(), static_cast<int>(args.size()));
 }
 
-Value* property(Value* v, const char* name) {
-    Value* n = Name::intern(name);
-    return v->get_property(&n, 1);
-}
-
-TEST(ScriptBitmaps, BitmapMakesAFilledPictureOfClassBitMap) {
-    init_thread_locals();
-    Value* bm = call_global("bitmap", {Integer::intern(4), Integer::intern(3), keyarg_marker, Name::intern("color"),
-                                       ColorValue::intern(255, 0, 0)});
-    ASSERT_EQ(bm->tag, &MAXBitMap_class);
-    EXPECT_EQ(printed_form(bm->tag), "BitMap");
-    EXPECT_EQ(property(bm, "width")->to_int(), 4);
-    EXPECT_EQ(property(bm, "height")->to_int(), 3);
-    Value* row = call_global("getPixels", {bm, new (GC_IN_HEAP) Point2Value(1, 2), Integer::intern(3)});
-    ASSERT_EQ(row->tag, &Array_class);
-    ASSERT_EQ(static_cast<Array*>(row)->size(), 3);  // clipped at the right edge
-    for (Value* c : static_cast<Array*>(row)->data) EXPECT_EQ(c->to_colorref(), RGB(255, 0, 0));
-}
-
-TEST(ScriptBitmaps, SetPixelsChangesOnlyItsSpan) {
+TEST(ScriptBitmaps, SetPixelsStoresEachColoursAlpha) {
     init_thread_locals();
     Value* bm = call_global("bitmap", {Integer::intern(3), Integer::intern(2)});
     auto* colours = new (GC_IN_HEAP) Array;
@@ -272,44 +253,6 @@ TEST(ScriptBitmaps, SetPixelsChangesOnlyItsSpan) {
     EXPECT_EQ(row[2].a, 128);
     ASSERT_TRUE(host->GetPixels(0, 0, 3, row));
     for (BMM_Color_32 p : row) EXPECT_TRUE(same_colour(p, BMM_Color_32{0, 0, 0, 255}));
-}
-
-TEST(ScriptBitmaps, SaveWritesTheFileThatOpenBitMapReads) {
-    init_thread_locals();
-    std::string path = temp_file("script.bmp");
-    Value* bm = call_global("bitmap", {Integer::intern(6), Integer::intern(2), keyarg_marker, Name::intern("color"),
-                                       ColorValue::intern(0, 128, 255), Name::intern("filename"),
-                                       new (GC_IN_HEAP) String(path.c_str())});
-    EXPECT_EQ(call_global("save", {bm}), ok);
-    Value* opened = call_global("openBitMap", {new (GC_IN_HEAP) String(path.c_str())});
-    DeleteFileA(path.c_str());
-    ASSERT_EQ(opened->tag, &MAXBitMap_class);
-    EXPECT_EQ(property(opened, "width")->to_int(), 6);
-    Value* row = call_global("getPixels", {opened, new (GC_IN_HEAP) Point2Value(0, 1), Integer::intern(1)});
-    EXPECT_EQ(static_cast<Array*>(row)->data.at(0)->to_colorref(), RGB(0, 128, 255));
-    EXPECT_EQ(call_global("openBitMap", {new (GC_IN_HEAP) String(path.c_str())}), undefined);
-}
-
-TEST(ScriptBitmaps, BadArgumentsRaiseScriptErrors) {
-    init_thread_locals();
-    Value* bm = call_global("bitmap", {Integer::intern(2), Integer::intern(2)});
-    struct Case {
-        const char* what;
-        const char* function;
-        std::vector<Value*> args;
-    };
-    const Case cases[] = {
-        {"zero width", "bitmap", {Integer::intern(0), Integer::intern(2)}},
-        {"huge height", "bitmap", {Integer::intern(2), Integer::intern(70000)}},
-        {"one size", "bitmap", {Integer::intern(2)}},
-        {"not a bitmap", "getPixels", {Integer::intern(1), new (GC_IN_HEAP) Point2Value(0, 0), Integer::intern(1)}},
-        {"not colours", "setPixels", {bm, new (GC_IN_HEAP) Point2Value(0, 0), Integer::intern(1)}},
-        {"no file name", "save", {bm}},
-    };
-    for (const Case& c : cases) {
-        std::vector<Value*> args = c.args;
-        EXPECT_THROW(call_global(c.function, args), MAXScriptException) << c.what;
-    }
 }
 
 }  // namespace

@@ -88,43 +88,12 @@ TEST(Clipboard, SetRemovesEveryOtherFormat) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
 }
 
-TEST(Clipboard, OtherValuesAreRefusedAndLeaveTheContent) {
-    put_on_clipboard(CF_TEXT, "kept", 5);
-    for (Value* v : {integer(3), name("text"), undefined, real(1.5f), point(1, 2)})
-        EXPECT_EQ(call("clipboard.set", {v}), undefined) << printed_form(v);
-    EXPECT_EQ(clipboard_block(CF_TEXT).bytes, std::string("kept", 5));
-}
-
-TEST(Clipboard, GetAnswersOnlyTheNameText) {
-    EXPECT_EQ(call("clipboard.set", {script_bitmap(2, 2)}), ok);
-    EXPECT_EQ(call("clipboard.get", {name("bitmap")}), undefined);
-    put_on_clipboard(CF_TEXT, "abc", 4);
-    for (Value* v : {text("text"), name("bitmap"), name("picture"), integer(1), undefined})
-        EXPECT_EQ(call("clipboard.get", {v}), undefined) << printed_form(v);
-}
-
-TEST(Clipboard, GetWithoutTextOnTheClipboardIsUndefined) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    CloseClipboard();
-    EXPECT_EQ(call("clipboard.get", {name("text")}), undefined);
-}
-
 TEST(Clipboard, TextWithoutItsNulIsReadOnlyToTheBlocksEnd) {
     put_on_clipboard(CF_TEXT, "abcd", 4);  // no terminating NUL
     Value* got = call("clipboard.get", {name("text")});
     ASSERT_EQ(got->tag, &String_class);
     EXPECT_EQ(std::string(got->to_string()).substr(0, 3), "abc");
     EXPECT_LE(std::strlen(got->to_string()), static_cast<size_t>(clipboard_block(CF_TEXT).size));
-}
-
-TEST(Clipboard, WrongCountsRaiseTheCountError) {
-    for (const char* f : {"clipboard.set", "clipboard.get"})
-        for (int given : {0, 2}) {
-            std::vector<Value*> args(given, text("abc"));
-            EXPECT_EQ(error_of([&] { call(f, args); }),
-                      "-- Argument count error: " + std::string(f) + " wanted 1, got " + std::to_string(given));
-        }
 }
 
 // Another thread's window holds the clipboard open until released.

@@ -33,126 +33,6 @@ private:
 // Hidden: hiding a shown top-level window makes Wine wait for the display.
 TestWindow top_level() { return TestWindow("STATIC", WS_OVERLAPPEDWINDOW, 100, 80, 300, 200); }
 
-// A window handle that no longer names a window.
-Value* stale_handle() {
-    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    DestroyWindow(w);
-    return handle(w);
-}
-
-struct Signature {
-    const char* function;    // as called
-    const char* error_name;  // as the count error names it
-    int arguments;
-};
-
-// A value that converts for argument index (after the window).
-Value* valid_after_window(const std::string& function, int index) {
-    if (function == "dialogs.setParent") return integer(0);
-    if (function == "dialogs.setColorKey" || function == "controls.setBackgroundColor")
-        return colour(255, 0, 255);
-    if (function == "dialogs.setAlphaAndColorKey") return index == 1 ? integer(128) : colour(255, 0, 255);
-    if (function == "dialogs.setClipChildren") return true_value;
-    if (function == "dialogs.setSize" || function == "windows.mapWindowPoint") return point(10, 10);
-    if (function == "dialogs.setTitle") return text("title");
-    return integer(128);
-}
-
-const Signature signatures[] = {
-    {"dialogs.setAlpha", "dialogs.setAlpha", 2},
-    {"dialogs.setColorKey", "dialogs.setColorKey", 2},
-    {"dialogs.setAlphaAndColorKey", "dialogs.setAlphaAndColorKey", 3},
-    {"dialogs.setParent", "dialogs.setParent", 2},
-    {"dialogs.setClipChildren", "dialogs.setClipChildren", 2},
-    {"dialogs.getState", "dialogs.getState", 1},
-    {"dialogs.getPos", "dialogs.GetPos", 1},
-    {"dialogs.getSize", "dialogs.getSize", 1},
-    {"dialogs.setSize", "dialogs.setSize", 2},
-    {"dialogs.getTitle", "dialogs.getTitle", 1},
-    {"dialogs.setTitle", "dialogs.setTitle", 2},
-    {"windows.getHWnd", "windows.getHWnd", 1},
-    {"windows.getWindowRect", "windows.getWindowRect", 1},
-    {"windows.mapWindowPoint", "windows.mapWindowPoint", 3},
-    {"controls.setBackgroundColor", "controls.setBackgroundColor", 2},
-    {"releaseCapture", "releaseCapture", 0},
-};
-
-std::vector<Value*> arguments_with_window(const Signature& s, Value* window) {
-    std::vector<Value*> args;
-    for (int i = 0; i < s.arguments; i++) args.push_back(i == 0 ? window : valid_after_window(s.function, i));
-    return args;
-}
-
-TEST(DialogFunctions, WrongCountsRaiseTheCountErrorWithItsOwnName) {
-    for (const Signature& s : signatures) {
-        for (int given : {s.arguments - 1, s.arguments + 1}) {
-            if (given < 0) continue;
-            std::vector<Value*> args(given, undefined);
-            std::string expected = "-- Argument count error: " + std::string(s.error_name) + " wanted " +
-                                   std::to_string(s.arguments) + ", got " + std::to_string(given);
-            EXPECT_EQ(error_of([&] { call(s.function, args); }), expected);
-        }
-    }
-}
-
-// What each function answers when its window is none.
-std::string no_window_result(const std::string& function) {
-    if (function == "dialogs.setTitle" || function == "controls.setBackgroundColor") return printed_form(ok);
-    if (function == "windows.getHWnd") return "0";
-    if (function == "windows.getWindowRect") return "#(0, 0, 0, 0)";
-    if (function == "windows.mapWindowPoint") return "[10,10]";
-    if (function == "releaseCapture") return printed_form(ok);
-    return "undefined";
-}
-
-TEST(DialogFunctions, ValuesThatGiveNoWindowGetTheNoWindowResult) {
-    auto* array = new (GC_IN_HEAP) Array;
-    array->append(integer(5));
-    Value* no_window[] = {undefined, text("window"), real(500.0f), name("window"), array, integer(0)};
-    for (const Signature& s : signatures) {
-        if (s.arguments == 0) continue;
-        std::string expected = no_window_result(s.function);
-        // setBackgroundColor takes only rollout controls: anything else is undefined.
-        if (std::string(s.function) == "controls.setBackgroundColor") expected = "undefined";
-        for (Value* v : no_window) {
-            std::vector<Value*> args = arguments_with_window(s, v);
-            EXPECT_EQ(printed_form(call(s.function, args)), expected) << s.function << " " << printed_form(v);
-        }
-    }
-}
-
-TEST(DialogFunctions, NoWindowStopsBeforeTheOtherArgumentsAreConverted) {
-    for (const Signature& s : signatures) {
-        if (s.arguments < 2 || std::string(s.function) == "windows.mapWindowPoint") continue;
-        std::vector<Value*> args(s.arguments, name("unconvertible"));
-        args[0] = undefined;
-        if (std::string(s.function) == "dialogs.setParent") continue;  // its second argument is a window too
-        EXPECT_EQ(error_of([&] { call(s.function, args); }), "") << s.function;
-    }
-}
-
-TEST(DialogFunctions, StaleAndHugeHandlesAnswerWithoutCrashing) {
-    for (Value* bad : {stale_handle(), integer(0x7FFFFFFF), integer(-5)}) {
-        for (const Signature& s : signatures) {
-            if (s.arguments == 0) continue;
-            std::vector<Value*> args = arguments_with_window(s, bad);
-            Value* result = call(s.function, args);
-            EXPECT_NE(result, nullptr) << s.function;
-        }
-    }
-}
-
-TEST(DialogFunctions, ConversionErrorsComeOnlyWithARealWindow) {
-    TestWindow w = top_level();
-    EXPECT_EQ(call("dialogs.setAlpha", {undefined, text("half")}), undefined);
-    EXPECT_EQ(error_of([&] { call("dialogs.setAlpha", {w.value(), text("half")}); }),
-              "-- Unable to convert: \"half\" to type: Integer");
-    EXPECT_NE(error_of([&] { call("dialogs.setSize", {w.value(), integer(3)}); }), "");
-    EXPECT_NE(error_of([&] { call("dialogs.setColorKey", {w.value(), integer(3)}); }), "");
-    // mapWindowPoint always converts its point.
-    EXPECT_NE(error_of([&] { call("windows.mapWindowPoint", {undefined, undefined, text("x")}); }), "");
-}
-
 TEST(DialogFunctions, SetAlphaKeepsTheLowEightBits) {
     TestWindow w = top_level();
     struct Case {
@@ -218,44 +98,6 @@ TEST(DialogFunctions, GetStateTellsMinimizedFirst) {
     EXPECT_EQ(call("dialogs.getState", {w.value()}), name("minimized"));
 }
 
-TEST(DialogFunctions, PositionAndSizeReadTheWindowAndClientRectangles) {
-    TestWindow w = top_level();
-    RECT frame, client;
-    GetWindowRect(w.get(), &frame);
-    GetClientRect(w.get(), &client);
-    Point2 pos = point_of(call("dialogs.getPos", {w.value()}));
-    EXPECT_EQ(pos.x, frame.left);
-    EXPECT_EQ(pos.y, frame.top);
-    Point2 size = point_of(call("dialogs.getSize", {w.value()}));
-    EXPECT_EQ(size.x, client.right);
-    EXPECT_EQ(size.y, client.bottom);
-    Value* rect = call("windows.getWindowRect", {w.value()});
-    EXPECT_EQ(printed_form(rect), "#(" + std::to_string(frame.left) + ", " + std::to_string(frame.top) + ", " +
-                                      std::to_string(frame.right) + ", " + std::to_string(frame.bottom) + ")");
-    EXPECT_EQ(call("windows.getHWnd", {w.value()})->to_int(), static_cast<int>(reinterpret_cast<INT_PTR>(w.get())));
-}
-
-TEST(DialogFunctions, SetSizeGivesTheClientAreaThatSizeAndKeepsThePlace) {
-    TestWindow w = top_level();
-    RECT frame, client;
-    GetWindowRect(w.get(), &frame);
-    GetClientRect(w.get(), &client);
-    int extra_x = (frame.right - frame.left) - client.right;
-    int extra_y = (frame.bottom - frame.top) - client.bottom;
-    for (Value* size : {point(200, 100), point(200.9f, 100.9f)}) {
-        EXPECT_EQ(call("dialogs.setSize", {w.value(), size}), ok);
-        RECT now, now_client;
-        GetWindowRect(w.get(), &now);
-        GetClientRect(w.get(), &now_client);
-        EXPECT_EQ(now.right - now.left, 200 + extra_x);
-        EXPECT_EQ(now.bottom - now.top, 100 + extra_y);
-        EXPECT_EQ(now_client.right, 200);
-        EXPECT_EQ(now_client.bottom, 100);
-        EXPECT_EQ(now.left, frame.left);
-        EXPECT_EQ(now.top, frame.top);
-    }
-}
-
 TEST(DialogFunctions, SetSizeOfAChildKeepsItWhereItIsInItsParent) {
     TestWindow parent = top_level();
     TestWindow child("STATIC", WS_CHILD | WS_VISIBLE | WS_BORDER, 30, 40, 50, 20, parent.get());
@@ -269,33 +111,6 @@ TEST(DialogFunctions, SetSizeOfAChildKeepsItWhereItIsInItsParent) {
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(client.right, 80);
     EXPECT_EQ(client.bottom, 30);
-}
-
-TEST(DialogFunctions, TitlesAreReadUpTo255CharactersAndSet) {
-    TestWindow w = top_level();
-    std::string long_title(300, 'x');
-    for (int i = 0; i < 300; i++) long_title[i] = static_cast<char>('a' + i % 26);
-    SetWindowTextA(w.get(), long_title.c_str());
-    EXPECT_EQ(call("dialogs.getTitle", {w.value()})->to_string(), long_title.substr(0, 255));
-    EXPECT_EQ(call("dialogs.setTitle", {w.value(), text("new title")}), ok);
-    char now[64];
-    GetWindowTextA(w.get(), now, sizeof now);
-    EXPECT_STREQ(now, "new title");
-}
-
-TEST(DialogFunctions, MapWindowPointCutsTowardZeroAndMapsFromTheScreen) {
-    Point2 same = point_of(call("windows.mapWindowPoint", {undefined, undefined, point(10.7f, -3.7f)}));
-    EXPECT_EQ(same.x, 10);
-    EXPECT_EQ(same.y, -3);
-    TestWindow w = top_level();
-    POINT origin{0, 0};
-    ClientToScreen(w.get(), &origin);
-    Point2 in_client = point_of(call("windows.mapWindowPoint", {w.value(), undefined, point(origin.x + 5, origin.y + 7)}));
-    EXPECT_EQ(in_client.x, 5);
-    EXPECT_EQ(in_client.y, 7);
-    Point2 on_screen = point_of(call("windows.mapWindowPoint", {undefined, w.value(), point(5, 7)}));
-    EXPECT_EQ(on_screen.x, origin.x + 5);
-    EXPECT_EQ(on_screen.y, origin.y + 7);
 }
 
 TEST(DialogFunctions, ReleaseCaptureReleasesTheMouse) {

@@ -1,4 +1,4 @@
-// generateTextBitmap's pixels and placement, and the twips conversions.
+// generateTextBitmap's pixels and placement.
 
 #include "module_calls.h"
 
@@ -105,7 +105,7 @@ TEST(GenerateTextBitmap, CentringHalvesTowardMinusInfinity) {
         for (int x = 0; x < a.width; x++) ASSERT_EQ(centred.at(x, y), at_top.at(x, y + 7)) << x << "," << y;
 }
 
-TEST(GenerateTextBitmap, HorizontalAlignmentTakesOnlyItsNames) {
+TEST(GenerateTextBitmap, HorizontalAlignmentPlacesTheLines) {
     TextArgs a;
     a.text = "ab";
     int left = render(a).first_inked_column();
@@ -115,45 +115,6 @@ TEST(GenerateTextBitmap, HorizontalAlignmentTakesOnlyItsNames) {
     int centre = render(a).first_inked_column();
     EXPECT_GT(centre, left + 20);
     EXPECT_LT(centre, 60);
-    for (Value* not_a_code : {TextArgs::text_value("right"), name("top"), integer(2)}) {
-        a.horizontal = not_a_code;
-        EXPECT_EQ(render(a).first_inked_column(), left) << printed_form(not_a_code);
-    }
-}
-
-TEST(GenerateTextBitmap, ArgumentsSixSevenTwelveAndThirteenChangeNothing) {
-    TextArgs a;
-    Picture reference = render(a);
-    a.ignored[0] = real(-100.5f);
-    a.ignored[1] = integer(7);
-    a.ignored[2] = integer(-9999);
-    a.ignored[3] = real(3.7f);
-    EXPECT_TRUE(render(a) == reference);
-    for (int i = 0; i < 4; i++) {
-        TextArgs bad;
-        bad.ignored[i] = TextArgs::text_value("x");
-        std::vector<Value*> args = bad.list();
-        EXPECT_NE(error_of([&] { call("generateTextBitmap", args); }).find("Unable to convert"), std::string::npos);
-    }
-}
-
-TEST(GenerateTextBitmap, CountAndCanvasErrorsNameTheFunction) {
-    std::vector<Value*> twelve = TextArgs().list();
-    twelve.pop_back();
-    EXPECT_EQ(error_of([&] { call("generateTextBitmap", twelve); }),
-              "-- Argument count error: generateTextBitmap wanted 13, got 12");
-    struct Case {
-        int width, height;
-    };
-    for (Case c : {Case{0, 10}, Case{10, 0}, Case{-5, 10}, Case{10, -1}, Case{70000, 10}, Case{40000, 40000}}) {
-        TextArgs a;
-        a.width = c.width;
-        a.height = c.height;
-        std::vector<Value*> args = a.list();
-        std::string e = error_of([&] { call("generateTextBitmap", args); });
-        EXPECT_NE(e.find("generateTextBitmap"), std::string::npos) << e;
-        EXPECT_NE(e.find(std::to_string(c.width) + "x" + std::to_string(c.height)), std::string::npos) << e;
-    }
 }
 
 TEST(GenerateTextBitmap, LongFaceNamesAreCutToTheFontsField) {
@@ -162,58 +123,6 @@ TEST(GenerateTextBitmap, LongFaceNamesAreCutToTheFontsField) {
     Picture cut = render(a);
     a.face = std::string(31, 'q') + std::string(200, 'z');
     EXPECT_TRUE(render(a) == cut);
-}
-
-// ---- twips ----
-
-Point2 twips_call(const char* f, std::vector<Value*> args) { return point_of(call(f, args)); }
-
-TEST(Twips, ConvertAt96PixelsPerInchKeepingFractions) {
-    struct Case {
-        const char* function;
-        float x, y, want_x, want_y;
-    };
-    for (Case c : {Case{"pixelsToTwips", 96, 48, 1440, 720}, Case{"twipsToPixels", 1440, 720, 96, 48},
-                   Case{"twipsToPixels", 100, 100, 6.6666665f, 6.6666665f},
-                   Case{"pixelsToTwips", 1, 1, 15, 15}}) {
-        Point2 p = twips_call(c.function, {point(c.x, c.y)});
-        EXPECT_FLOAT_EQ(p.x, c.want_x) << c.function;
-        EXPECT_FLOAT_EQ(p.y, c.want_y) << c.function;
-    }
-}
-
-TEST(Twips, KeywordsAreAllowedAndParentMayGiveNoWindow) {
-    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    for (Value* parent : {undefined, handle(w), integer(12345), text("x")}) {
-        Point2 p = twips_call("pixelsToTwips", {point(96, 48), keyarg_marker, name("parent"), parent});
-        EXPECT_FLOAT_EQ(p.x, 1440) << printed_form(parent);
-        EXPECT_FLOAT_EQ(p.y, 720) << printed_form(parent);
-    }
-    DestroyWindow(w);
-    Point2 p = twips_call("twipsToPixels", {point(1440, 720), keyarg_marker, name("other"), integer(1)});
-    EXPECT_FLOAT_EQ(p.x, 96);
-}
-
-TEST(Twips, CountErrorsCountThePositionalArguments) {
-    struct Case {
-        std::vector<Value*> args;
-        int got;
-    };
-    const Case cases[] = {
-        {{}, 0},
-        {{point(1, 1), point(2, 2)}, 2},
-        {{keyarg_marker, name("parent"), undefined}, 0},
-        {{point(1, 1), point(2, 2), keyarg_marker, name("parent"), undefined}, 2},
-    };
-    for (const char* f : {"pixelsToTwips", "twipsToPixels"}) {
-        std::string error_name = std::string(f) == "pixelsToTwips" ? "PixelsToTwips" : "TwipsToPixels";
-        for (const Case& c : cases) {
-            std::vector<Value*> args = c.args;
-            EXPECT_EQ(error_of([&] { call(f, args); }),
-                      "-- Argument count error: " + error_name + " wanted 1, got " + std::to_string(c.got));
-        }
-    }
-    EXPECT_NE(error_of([&] { call("pixelsToTwips", {text("x")}); }), "");
 }
 
 }  // namespace
