@@ -1,5 +1,6 @@
 // The host exits while console commands still run, one of them a program
-// that never ends: the host neither crashes nor hangs.
+// that never ends: the host neither crashes nor hangs. It runs
+// host_exit.ms, then pauses, collects and pauses again before it exits.
 
 #include "bin_folder.h"
 #include "utilities/console/unique_handle.h"
@@ -12,13 +13,13 @@
 
 namespace {
 
-// The probe and every program it starts live in one job, so the test can end
-// what the probe left running.
-struct ProbeRun {
+// The host and every program it starts live in one job, so the test can end
+// what the host left running.
+struct HostRun {
     UniqueHandle job{CreateJobObjectA(nullptr, nullptr)};
     UniqueHandle process;
 
-    explicit ProbeRun(DWORD delay_ms) {
+    explicit HostRun(DWORD delay_ms) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
@@ -31,7 +32,8 @@ struct ProbeRun {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = null_device.get();
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        std::string line = "\"" + bin_folder() + "\\exit_probe.exe\" " + std::to_string(delay_ms);
+        std::string pause = "\"sleep " + std::to_string(delay_ms / 2000.0) + "\"";
+        std::string line = "\"" + bin_folder() + "\\mxshost.exe\" host_exit.ms -e " + pause + " -e gc() -e " + pause;
         PROCESS_INFORMATION info{};
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                             &info))
@@ -41,7 +43,7 @@ struct ProbeRun {
         AssignProcessToJobObject(job.get(), process.get());
         ResumeThread(thread.get());
     }
-    ~ProbeRun() { TerminateJobObject(job.get(), 9); }
+    ~HostRun() { TerminateJobObject(job.get(), 9); }
 
     DWORD active_processes() {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
@@ -53,8 +55,8 @@ struct ProbeRun {
 
 TEST(ConsoleExit, TheHostExitsCleanlyWhileCommandsRun) {
     for (DWORD delay_ms : {0, 5, 20, 50, 100, 200, 400, 800}) {
-        ProbeRun run(delay_ms);
-        ASSERT_TRUE(run.process) << "exit_probe did not start";
+        HostRun run(delay_ms);
+        ASSERT_TRUE(run.process) << "mxshost did not start";
         ASSERT_EQ(WaitForSingleObject(run.process.get(), 60000), WAIT_OBJECT_0) << "hangs after " << delay_ms << " ms";
         DWORD code = 0;
         GetExitCodeProcess(run.process.get(), &code);
