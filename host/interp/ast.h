@@ -158,6 +158,9 @@ struct Function : Node {
     std::vector<Value*> params;
     std::vector<NamedNode> keyword_params;  // defaults may be null (unsupplied)
     Node* body = nullptr;
+    // Event handlers take what the event passes: missing parameters are
+    // undefined, extra arguments are ignored.
+    bool lenient_arguments = false;
 };
 
 struct StructNode : Node {
@@ -183,9 +186,7 @@ struct RolloutNode : Node {
     struct Handler {
         Value* item;
         Value* event;
-        std::vector<Value*> params;
-        Node* body;
-        int line;
+        Function* fn;  // named item.event
     };
     std::vector<Item> items;
     std::vector<NamedNode> locals;

@@ -10,6 +10,7 @@
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
+#include "maxscript/rollouts.h"
 #include "maxscript/threads.h"
 #include "maxscript/values.h"
 
@@ -43,11 +44,23 @@ void own_scope(Env& env) {
 
 bool owner_lookup(Value* owner, Value* name, Value** out) {
     if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->lookup(name, out);
+    if (owner->tag == &Rollout_class) {
+        auto* ro = static_cast<Rollout*>(owner);
+        if (!ro->find_member(name)) return false;
+        *out = ro->get_member(name);
+        return true;
+    }
     return false;
 }
 
 bool owner_assign(Value* owner, Value* name, Value* value) {
     if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->assign(name, value);
+    if (owner->tag == &Rollout_class) {
+        auto* ro = static_cast<Rollout*>(owner);
+        if (!ro->find_member(name)) return false;
+        ro->set_member(name, value);
+        return true;
+    }
     return false;
 }
 
@@ -443,6 +456,46 @@ Value* eval_struct(const StructNode* s, Env& env) {
     return def;
 }
 
+// Keyword parameters as name/value pairs, evaluated.
+std::vector<Value*> evaluated_pairs(const std::vector<NamedNode>& params, Env& env) {
+    std::vector<Value*> pairs;
+    for (const NamedNode& p : params) {
+        pairs.push_back(p.name);
+        pairs.push_back(keep(env, eval(p.value, env)));
+    }
+    return pairs;
+}
+
+// The rollout's functions and handlers run in a scope whose owner is the
+// rollout, so its items and locals come before globals. Functions are
+// made first (locals may call them), then locals, items and handlers.
+Value* eval_rollout(const RolloutNode* r, Env& outer) {
+    if (!outer.file_level) own_scope(outer);
+    RootMark mark(outer.t);
+    Value* title = keep(outer, eval(r->title, outer));
+    auto* ro = static_cast<Rollout*>(keep(outer, new (GC_IN_HEAP) Rollout(r->name, title)));
+    ro->parameters = evaluated_pairs(r->parameters, outer);
+    auto* scope = static_cast<Scope*>(keep(outer, new (GC_IN_HEAP) Scope(outer.scope, ro)));
+    Env env{outer.t, outer.unit, scope, true, false, outer.t.roots.top()};
+    keep(env, scope);
+    for (const Function* f : r->functions) ro->add_local(f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope));
+    for (const NamedNode& local : r->locals) ro->add_local(local.name, local.value ? eval(local.value, env) : undefined);
+    for (const RolloutNode::Item& item : r->items) {
+        RootMark item_mark(env.t);
+        env.t.line = item.line;
+        RolloutItemDef def{item.keyword, item.name, undefined, {}, item.line};
+        if (item.caption) def.caption = keep(env, eval(item.caption, env));
+        def.parameters = evaluated_pairs(item.parameters, env);
+        ro->add_item(def);
+    }
+    for (const RolloutNode::Handler& h : r->handlers) {
+        env.t.line = h.fn->line;
+        ro->add_handler(h.item, h.event, new (GC_IN_HEAP) ScriptFunction(env.unit, h.fn, scope));
+    }
+    bind_definition(outer, r->name, ro);
+    return ro;
+}
+
 }  // namespace
 
 Value* eval(const Node* n, Env& env) {
@@ -490,7 +543,7 @@ Value* eval(const Node* n, Env& env) {
         case NodeKind::declare: return eval_declare(static_cast<const Declare*>(n), env);
         case NodeKind::function: return eval_function(static_cast<const Function*>(n), env);
         case NodeKind::struct_: return eval_struct(static_cast<const StructNode*>(n), env);
-        case NodeKind::rollout: throw RuntimeError("rollout definitions are not supported by this host yet");
+        case NodeKind::rollout: return eval_rollout(static_cast<const RolloutNode*>(n), env);
     }
     return undefined;
 }
@@ -575,12 +628,12 @@ Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
     RootMark mark(t);
     t.roots.push(this);
     int positional = count_positional_args(arg_list, count);
-    if (positional != static_cast<int>(def->params.size()))
-        throw ArgCountError(def->name->to_string(), static_cast<int>(def->params.size()), positional);
+    int wanted = static_cast<int>(def->params.size());
+    if (positional != wanted && !def->lenient_arguments) throw ArgCountError(def->name->to_string(), wanted, positional);
     auto* scope = new (GC_IN_HEAP) Scope(closure, self);
     Env env{t, unit, scope, true, false, t.roots.top()};
     t.roots.push(scope);
-    for (int i = 0; i < positional; i++) scope->define(def->params[i], arg_list[i]);
+    for (int i = 0; i < wanted; i++) scope->define(def->params[i], i < positional ? arg_list[i] : undefined);
     SourceSwitch source_switch(t, &unit->source);
     for (const NamedNode& k : def->keyword_params) {
         Value* v = _get_key_arg(arg_list, count, k.name);

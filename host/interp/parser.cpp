@@ -609,14 +609,16 @@ private:
 
     // on item event [args] do expr
     RolloutNode::Handler handler() {
-        int line = take().line;
-        RolloutNode::Handler h{nullptr, nullptr, {}, nullptr, line};
+        Function* fn = make<Function>(take().line);
+        RolloutNode::Handler h{nullptr, nullptr, fn};
         h.item = identifier("a control name");
         h.event = identifier("an event name");
-        while (!peek().is_word("do")) h.params.push_back(identifier("a parameter name or do"));
+        fn->name = Name::intern((std::string(h.item->to_string()) + "." + h.event->to_string()).c_str());
+        fn->lenient_arguments = true;
+        while (!peek().is_word("do")) fn->params.push_back(identifier("a parameter name or do"));
         take();
         skip_newlines();
-        h.body = expr();
+        fn->body = expr();
         return h;
     }
 
