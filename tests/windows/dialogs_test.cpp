@@ -5,6 +5,7 @@
 #include "rollout_fixture.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -180,8 +181,37 @@ std::string class_name_of(HWND w) {
     return buf;
 }
 
-TEST(DialogRollouts, ClosedRolloutsGiveNoWindow) {
+TEST(DialogRollouts, ClosedRolloutsAnswerLikeUndefined) {
     Rollout* ro = make_rollout("closed_rollout", {{"button", "b", "Press"}});
+    // Each function with valid arguments after its window.
+    const std::vector<std::pair<const char*, std::vector<Value*>>> calls = {
+        {"dialogs.setAlpha", {integer(1)}},
+        {"dialogs.setColorKey", {colour(1, 2, 3)}},
+        {"dialogs.setAlphaAndColorKey", {integer(1), colour(1, 2, 3)}},
+        {"dialogs.setParent", {integer(0)}},
+        {"dialogs.setClipChildren", {true_value}},
+        {"dialogs.getState", {}},
+        {"dialogs.getPos", {}},
+        {"dialogs.getSize", {}},
+        {"dialogs.setSize", {point(1, 1)}},
+        {"dialogs.getTitle", {}},
+        {"dialogs.setTitle", {text("t")}},
+        {"windows.getHWnd", {}},
+        {"windows.getWindowRect", {}},
+        {"windows.mapWindowPoint", {undefined, point(3, 4)}},
+        {"controls.setBackgroundColor", {colour(1, 2, 3)}},
+    };
+    for (const auto& [function, rest] : calls) {
+        for (Value* closed : {static_cast<Value*>(ro), static_cast<Value*>(item_of(ro, "b"))}) {
+            std::vector<Value*> with_closed{closed}, with_undefined{undefined};
+            with_closed.insert(with_closed.end(), rest.begin(), rest.end());
+            with_undefined.insert(with_undefined.end(), rest.begin(), rest.end());
+            std::string expected = printed_form(call(function, with_undefined));
+            // A control of a closed rollout is still a control: it gets ok.
+            if (closed != ro && std::string(function) == "controls.setBackgroundColor") expected = printed_form(ok);
+            EXPECT_EQ(printed_form(call(function, with_closed)), expected) << function << " " << printed_form(closed);
+        }
+    }
     EXPECT_EQ(call("dialogs.getPos", {ro}), undefined);
     EXPECT_EQ(printed_form(call("windows.getWindowRect", {ro})), "#(0, 0, 0, 0)");
     EXPECT_EQ(call("windows.getHWnd", {ro})->to_int(), 0);
