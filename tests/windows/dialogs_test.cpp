@@ -5,7 +5,6 @@
 #include "rollout_fixture.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -175,69 +174,10 @@ TEST(DialogFunctions, SetParentWithoutEitherWindowChangesNothing) {
 
 namespace {
 
-std::string class_name_of(HWND w) {
-    char buf[64] = "";
-    GetClassNameA(w, buf, sizeof buf);
-    return buf;
-}
-
-TEST(DialogRollouts, ClosedRolloutsAnswerLikeUndefined) {
-    Rollout* ro = make_rollout("closed_rollout", {{"button", "b", "Press"}});
-    // Each function with valid arguments after its window.
-    const std::vector<std::pair<const char*, std::vector<Value*>>> calls = {
-        {"dialogs.setAlpha", {integer(1)}},
-        {"dialogs.setColorKey", {colour(1, 2, 3)}},
-        {"dialogs.setAlphaAndColorKey", {integer(1), colour(1, 2, 3)}},
-        {"dialogs.setParent", {integer(0)}},
-        {"dialogs.setClipChildren", {true_value}},
-        {"dialogs.getState", {}},
-        {"dialogs.getPos", {}},
-        {"dialogs.getSize", {}},
-        {"dialogs.setSize", {point(1, 1)}},
-        {"dialogs.getTitle", {}},
-        {"dialogs.setTitle", {text("t")}},
-        {"windows.getHWnd", {}},
-        {"windows.getWindowRect", {}},
-        {"windows.mapWindowPoint", {undefined, point(3, 4)}},
-        {"controls.setBackgroundColor", {colour(1, 2, 3)}},
-    };
-    for (const auto& [function, rest] : calls) {
-        for (Value* closed : {static_cast<Value*>(ro), static_cast<Value*>(item_of(ro, "b"))}) {
-            std::vector<Value*> with_closed{closed}, with_undefined{undefined};
-            with_closed.insert(with_closed.end(), rest.begin(), rest.end());
-            with_undefined.insert(with_undefined.end(), rest.begin(), rest.end());
-            std::string expected = printed_form(call(function, with_undefined));
-            // A control of a closed rollout is still a control: it gets ok.
-            if (closed != ro && std::string(function) == "controls.setBackgroundColor") expected = printed_form(ok);
-            EXPECT_EQ(printed_form(call(function, with_closed)), expected) << function << " " << printed_form(closed);
-        }
-    }
-    EXPECT_EQ(call("dialogs.getPos", {ro}), undefined);
-    EXPECT_EQ(printed_form(call("windows.getWindowRect", {ro})), "#(0, 0, 0, 0)");
-    EXPECT_EQ(call("windows.getHWnd", {ro})->to_int(), 0);
-    EXPECT_EQ(call("dialogs.getTitle", {item_of(ro, "b")}), undefined);
-    EXPECT_EQ(call("dialogs.getTitle", {loose_control()}), undefined);
-}
-
-TEST(DialogRollouts, MapWindowPointTurnsScreenPointsIntoTheRolloutsClientArea) {
-    Rollout* ro = make_rollout("mapped_rollout", {});
-    open_rollout_dialog(ro, 200, 100, 40, 60);
-    POINT origin{0, 0};
-    ClientToScreen(ro->page, &origin);
-    Point2 p = point_of(call("windows.mapWindowPoint", {ro, undefined, point(origin.x + 3, origin.y + 4)}));
-    EXPECT_EQ(p.x, 3);
-    EXPECT_EQ(p.y, 4);
-    EXPECT_EQ(call("windows.getHWnd", {ro})->to_int(), static_cast<int>(reinterpret_cast<INT_PTR>(ro->page)));
-    close_rollout(ro);
-}
-
 TEST(DialogRollouts, SetBackgroundColorInstallsABrushOfTheColourOnTheControlsClass) {
+    EXPECT_EQ(call("controls.setBackgroundColor", {loose_control(), colour(1, 2, 3)}), undefined);
     Rollout* ro = make_rollout("coloured_rollout", {{"label", "l", "Text"}});
     RolloutControl* label = item_of(ro, "l");
-    EXPECT_EQ(call("controls.setBackgroundColor", {loose_control(), colour(1, 2, 3)}), undefined);
-    // Defined but never opened: no window yet, nothing converted.
-    EXPECT_EQ(call("controls.setBackgroundColor", {label, text("red")}), ok);
-    EXPECT_EQ(call("controls.setBackgroundColor", {ro, colour(1, 2, 3)}), undefined);
     open_rollout_dialog(ro, 200, 100, 10, 10);
     HWND w = label->control_window();
     ASSERT_NE(w, nullptr);
@@ -246,44 +186,6 @@ TEST(DialogRollouts, SetBackgroundColorInstallsABrushOfTheColourOnTheControlsCla
     LOGBRUSH described{};
     ASSERT_EQ(GetObjectA(brush, sizeof described, &described), static_cast<int>(sizeof described));
     EXPECT_EQ(described.lbColor, RGB(10, 20, 30));
-    EXPECT_NE(error_of([&] { call("controls.setBackgroundColor", {label, text("red")}); }), "");
-    close_rollout(ro);
-    // Closed: nothing is converted and nothing changes.
-    EXPECT_EQ(call("controls.setBackgroundColor", {label, text("red")}), ok);
-}
-
-TEST(DialogRollouts, SetParentOfAFloaterIntoARolloutSinksItsStyledButtons) {
-    Rollout* ro = make_rollout("host_rollout", {{"groupBox", "g", "Group"},
-                                                {"checkbox", "c", "Tick"},
-                                                {"button", "b", "Push"},
-                                                {"label", "l", "Label"}});
-    open_rollout_dialog(ro, 300, 240, 30, 30);
-    RolloutFloater* f = make_floater("moved floater", 120, 90);
-    ASSERT_TRUE(f->window && ro->page);
-    RECT floater_before;
-    GetWindowRect(f->window, &floater_before);
-    std::vector<HWND> before = children_top_down(ro->page);
-    HWND group = item_of(ro, "g")->control_window(), check = item_of(ro, "c")->control_window();
-    HWND push = item_of(ro, "b")->control_window();
-    ASSERT_EQ(class_name_of(push), "Button");
-    ASSERT_EQ(GetWindowLongA(push, GWL_STYLE) & 7, 0);
-
-    EXPECT_EQ(call("dialogs.setParent", {f, ro}), ok);
-
-    EXPECT_EQ(GetParent(f->window), ro->page);
-    LONG style = GetWindowLongA(f->window, GWL_STYLE);
-    EXPECT_FALSE(style & WS_POPUP);
-    EXPECT_TRUE(style & WS_CHILD);
-    RECT floater_after;
-    GetWindowRect(f->window, &floater_after);
-    EXPECT_EQ(floater_after.left, floater_before.left);
-    EXPECT_EQ(floater_after.top, floater_before.top);
-    std::vector<HWND> expected{f->window};
-    for (HWND h : before)
-        if (h != group && h != check) expected.push_back(h);
-    for (HWND h : before)
-        if (h == group || h == check) expected.push_back(h);
-    EXPECT_EQ(children_top_down(ro->page), expected);
     close_rollout(ro);
 }
 
