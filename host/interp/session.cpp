@@ -71,7 +71,7 @@ bool run_statement(ScriptParser& parser, bool echo) {
     root_in_frame(unit);
     try {
         unit->statements.push_back(parser.next(unit->arena));
-    } catch (const SyntaxError& e) {
+    } catch (const MAXScriptException& e) {  // a syntax error, or text nested too deeply
         report(e.message(), false);
         return false;
     }
@@ -101,7 +101,7 @@ bool run_script(const std::string& text, const std::string& source_name, bool ec
             if (!run_statement(parser, echo)) return false;
             gc_safe_point();
         }
-    } catch (const SyntaxError& e) {
+    } catch (const MAXScriptException& e) {  // from the lexer
         report(e.message(), false);
         return false;
     }
@@ -115,6 +115,8 @@ bool script_is_incomplete(const std::string& text) {
         while (!parser.at_end()) parser.next(arena);
     } catch (const SyntaxError& e) {
         return e.message().find("at end of text") != std::string::npos;
+    } catch (const MAXScriptException&) {
+        return false;  // running it reports the error
     }
     return false;
 }

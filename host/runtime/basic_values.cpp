@@ -156,7 +156,19 @@ void Array::gc_trace() {
     for (Value* v : data) gc_mark(v);
 }
 
+// An array that holds itself (directly or deeper) prints as "..." past a
+// nesting depth, instead of recursing until the stack runs out.
 void Array::sprin1(CharStream* s) {
+    constexpr int deepest = 64;
+    thread_local int depth = 0;
+    if (depth == deepest) {
+        s->puts("...");
+        return;
+    }
+    depth++;
+    struct Leave {
+        ~Leave() { depth--; }
+    } leave;
     s->puts("#(");
     for (size_t i = 0; i < data.size(); i++) {
         if (i) s->puts(", ");
