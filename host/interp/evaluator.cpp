@@ -230,6 +230,7 @@ Value* eval_assign(const Assign* a, Env& env) {
             Value* object = keep(env, eval(p->object, env));
             Value* name = p->name;
             Value* v = a->op == Op::none ? eval(a->value, env) : combined(a, object->get_property(&name, 1), env);
+            keep(env, v);  // a setter may run script code (handlers) that collects
             Value* args[] = {v, name};
             object->set_property(args, 2);
             return v;

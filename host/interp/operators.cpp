@@ -204,7 +204,23 @@ Value* index_get(Value* object, Value* index) {
     throw NoMethodError("get", object);
 }
 
+namespace {
+
+// s[i] = "c" replaces one character; anything but a one-character string
+// would change the length or drop text, so it is refused.
+void string_index_set(String* s, Value* index, Value* value) {
+    int i = index->to_int();
+    if (i < 1 || i > static_cast<int>(s->text.size())) throw RuntimeError("String index out of range: ", index);
+    if (value->tag != &String_class) throw TypeError("put", value, &String_class);
+    const std::string& c = static_cast<String*>(value)->text;
+    if (c.size() != 1) throw RuntimeError("String index assignment needs a single character, got: ", value);
+    s->text[i - 1] = c[0];
+}
+
+}  // namespace
+
 void index_set(Value* object, Value* index, Value* value) {
+    if (object->tag == &String_class) return string_index_set(static_cast<String*>(object), index, value);
     if (object->tag != &Array_class) throw NoMethodError("put", object);
     auto* a = static_cast<Array*>(object);
     int i = index->to_int();

@@ -578,17 +578,36 @@ private:
             take();
             r->parameters.push_back({key, unary_operand()});
         }
+        clause_list([&] { rollout_clause(r); });
+        return r;
+    }
+
+    // ( clause <newline or ;> clause ... )
+    template <class F>
+    void clause_list(F&& clause) {
         skip_newlines();
         expect("(");
         skip_separators();
         while (!accept(")")) {
             if (peek().kind == Tok::end) fail("expected )");
-            rollout_clause(r);
+            clause();
             const Token& t = peek();
             if (!t.is(")") && t.kind != Tok::newline && !t.is(";")) fail("expected ) or end of line");
             skip_separators();
         }
-        return r;
+    }
+
+    // group "caption" ( items ): the items belong to the rollout as if
+    // written outside; the caption is parsed but draws nothing.
+    void group(RolloutNode* r) {
+        take();
+        postfix();
+        clause_list([&] {
+            const Token& t = peek();
+            if (t.kind != Tok::ident || is_reserved(t) || t.is_word("group") || t.is_word("on"))
+                fail("expected a rollout item");
+            r->items.push_back(item());
+        });
     }
 
     void rollout_clause(RolloutNode* r) {
@@ -598,6 +617,8 @@ private:
             for (const NamedNode& v : d->vars) r->locals.push_back(v);
         } else if (t.is_word("fn") || t.is_word("function")) {
             r->functions.push_back(function());
+        } else if (t.is_word("group") && peek(1).kind != Tok::ident) {
+            group(r);
         } else if (t.is_word("on") && peek(1).kind == Tok::ident) {
             r->handlers.push_back(handler());
         } else if (t.kind == Tok::ident && !is_reserved(t)) {
