@@ -15,7 +15,8 @@
 //   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
 //   uitest.children w                                  #(#(hwnd, class, style, id), ...) in z-order
 //   uitest.rect w                                      #(left, top, width, height) in its parent's client area
-//   uitest.text w, uitest.isWindow w, uitest.prop w "name", uitest.dlgItem w id, uitest.controlId c
+//   uitest.text w, uitest.isWindow w, uitest.isEnabled w, uitest.isVisible w,
+//   uitest.prop w "name", uitest.dlgItem w id, uitest.controlId c
 //   uitest.captureWindow(), uitest.focusWindow()       handles, 0 for none
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
@@ -252,6 +253,16 @@ Value* isWindow_cf(Value** arg_list, int count) {
     return bool_result(hwnd && IsWindow(hwnd));
 }
 
+Value* isEnabled_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.isEnabled, 1, count);
+    return bool_result(IsWindowEnabled(window_arg("uitest.isEnabled", arg_list[0])));
+}
+
+Value* isVisible_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.isVisible, 1, count);
+    return bool_result(IsWindowVisible(window_arg("uitest.isVisible", arg_list[0])));
+}
+
 Value* prop_cf(Value** arg_list, int count) {
     check_arg_count(uitest.prop, 2, count);
     HWND hwnd = window_arg("uitest.prop", arg_list[0]);
@@ -316,6 +327,8 @@ UITEST(children);
 UITEST(rect);
 UITEST(text);
 UITEST(isWindow);
+UITEST(isEnabled);
+UITEST(isVisible);
 UITEST(prop);
 UITEST(dlgItem);
 UITEST(controlId);
