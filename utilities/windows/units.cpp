@@ -27,13 +27,16 @@ Resolution resolution_for(HWND window) {
     return resolution_of(screen.get());
 }
 
-typedef float (*UnitConversion)(float value, int pixels_per_inch);
+// Worked in double precision and rounded to float once, so that whole
+// results stay whole (1 pixel at 120 dpi is 12 twips, not 12.000001)
+// whatever the compiler does with float intermediates.
+typedef float (*UnitConversion)(double value, int pixels_per_inch);
 
-float to_twips(float pixels, int pixels_per_inch) { return pixels / pixels_per_inch * 1440.0f; }
+float to_twips(double pixels, int pixels_per_inch) { return static_cast<float>(pixels / pixels_per_inch * 1440.0); }
 
-float to_pixels(float twips, int pixels_per_inch) {
+float to_pixels(double twips, int pixels_per_inch) {
     const float per_twip = 0.00069444446f;  // the float nearest 1/1440
-    return pixels_per_inch * (twips * per_twip);
+    return static_cast<float>(pixels_per_inch * (twips * per_twip));
 }
 
 // One positional point, then any keyword arguments.
