@@ -161,6 +161,30 @@ TEST(DialogFunctions, SetParentMakesAPopupAChildAboveAndSinksStyledButtons) {
     for (HWND h : children_top_down(parent.get())) EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & WS_CLIPSIBLINGS);
 }
 
+TEST(DialogFunctions, SetParentSinksOnlyTheButtonClassItself) {
+    // A class whose name sorts like "Button" (a soft hyphen has no weight in
+    // linguistic comparisons) but is not the name.
+    const char look_alike[] = "Button\xAD";
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = DefWindowProcA;
+    cls.hInstance = GetModuleHandleA(nullptr);
+    cls.lpszClassName = look_alike;
+    ASSERT_TRUE(RegisterClassA(&cls));
+    {
+        TestWindow parent("STATIC", WS_OVERLAPPEDWINDOW, 50, 50, 400, 300);
+        TestWindow styled(look_alike, WS_CHILD | WS_VISIBLE | 7, 10, 10, 50, 20, parent.get());
+        TestWindow label("STATIC", WS_CHILD | WS_VISIBLE, 10, 40, 50, 20, parent.get());
+        TestWindow popup("STATIC", WS_POPUP, 120, 140, 100, 80);
+        std::vector<HWND> before = children_top_down(parent.get());
+        ASSERT_NE(before.back(), styled.get());  // else sinking would not show
+        EXPECT_EQ(call("dialogs.setParent", {popup.value(), parent.value()}), ok);
+        std::vector<HWND> expected{popup.get()};
+        expected.insert(expected.end(), before.begin(), before.end());
+        EXPECT_EQ(children_top_down(parent.get()), expected);
+    }
+    UnregisterClassA(look_alike, GetModuleHandleA(nullptr));
+}
+
 TEST(DialogFunctions, SetParentWithoutEitherWindowChangesNothing) {
     TestWindow popup("STATIC", WS_POPUP, 0, 0, 10, 10);
     LONG style = GetWindowLongA(popup.get(), GWL_STYLE);

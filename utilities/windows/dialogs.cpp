@@ -11,6 +11,8 @@
 #include "maxscript/maxscript.h"
 #include "maxscript/rollouts.h"
 
+#include <string.h>
+
 namespace {
 
 Value* new_point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
@@ -54,9 +56,11 @@ Value* set_layered(HWND window, COLORREF key, int alpha, DWORD flags) {
 }
 
 // Group boxes, check boxes, radio buttons and the other button kinds with
-// low style bits set; plain push buttons (style 0) are left in place.
+// low style bits set; plain push buttons (style 0) are left in place. The
+// class is the whole name "Button" in any case: lstrcmpiA would compare by
+// locale and also take names with weightless characters in them.
 bool sinks_below_siblings(const char* class_name, LONG_PTR style) {
-    return lstrcmpiA(class_name, "Button") == 0 && (style & 7) != 0;
+    return _stricmp(class_name, "Button") == 0 && (style & 7) != 0;
 }
 
 BOOL CALLBACK clip_siblings_pass(HWND window, LPARAM) {
