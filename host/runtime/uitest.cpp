@@ -13,6 +13,7 @@
 //   uitest.pump ms                                     processes messages for ms milliseconds
 //   uitest.pixel w pt                                  colour of a client pixel, after painting
 //   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
+//   uitest.capture w                                   the client area as a new script bitmap
 //   uitest.children w                                  #(#(hwnd, class, style, id), ...) in z-order
 //   uitest.rect w                                      #(left, top, width, height) in its parent's client area
 //   uitest.text w, uitest.isWindow w, uitest.isEnabled w, uitest.isVisible w,
@@ -26,10 +27,12 @@
 #include "rollout_host.h"
 
 #include "max/maxapi.h"
+#include "maxscript/bitmaps.h"
 #include "maxscript/primitives.h"
 #include "maxscript/values.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -174,25 +177,13 @@ Value* pixel_cf(Value** arg_list, int count) {
     return ColorValue::intern(c);
 }
 
-bool write_bmp(const char* path, const BITMAPINFOHEADER& header, const std::vector<BYTE>& pixels) {
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path, "wb"), std::fclose);
-    return out && std::fwrite(&file, sizeof file, 1, out.get()) == 1 &&
-           std::fwrite(&header, sizeof header, 1, out.get()) == 1 &&
-           std::fwrite(pixels.data(), 1, pixels.size(), out.get()) == pixels.size();
-}
-
-Value* saveClient_cf(Value** arg_list, int count) {
-    check_arg_count(uitest.saveClient, 2, count);
-    HWND hwnd = window_arg("uitest.saveClient", arg_list[0]);
-    const char* path = arg_list[1]->to_string();
+// The client area as a packed 24-bit DIB: the header, then the rows,
+// bottom-up. Empty when the window has no client area.
+std::vector<BYTE> capture_client(HWND hwnd) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT r{};
     GetClientRect(hwnd, &r);
-    if (r.right <= 0 || r.bottom <= 0) return false_value;
+    if (r.right <= 0 || r.bottom <= 0) return {};
     WindowDC source(hwnd);
     MemoryDC memory(CreateCompatibleDC(source.get()));
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(source.get(), r.right, r.bottom));
@@ -207,13 +198,44 @@ Value* saveClient_cf(Value** arg_list, int count) {
     header.biPlanes = 1;
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
-    DWORD row = (static_cast<DWORD>(r.right) * 3 + 3) & ~3u;
-    std::vector<BYTE> pixels(row * static_cast<DWORD>(r.bottom));
-    header.biSizeImage = static_cast<DWORD>(pixels.size());
-    if (!GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(r.bottom), pixels.data(),
-                   reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS))
-        return false_value;
-    return bool_result(write_bmp(path, header, pixels));
+    header.biSizeImage = ((static_cast<DWORD>(r.right) * 3 + 3) & ~3u) * static_cast<DWORD>(r.bottom);
+    std::vector<BYTE> dib(sizeof header + header.biSizeImage);
+    std::memcpy(dib.data(), &header, sizeof header);
+    if (!GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(r.bottom), dib.data() + sizeof header,
+                   reinterpret_cast<BITMAPINFO*>(dib.data()), DIB_RGB_COLORS))
+        return {};
+    return dib;
+}
+
+bool write_bmp(const char* path, const std::vector<BYTE>& dib) {
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = sizeof(BITMAPFILEHEADER) + static_cast<DWORD>(dib.size());
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path, "wb"), std::fclose);
+    return out && std::fwrite(&file, sizeof file, 1, out.get()) == 1 &&
+           std::fwrite(dib.data(), 1, dib.size(), out.get()) == dib.size();
+}
+
+Value* saveClient_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.saveClient, 2, count);
+    HWND hwnd = window_arg("uitest.saveClient", arg_list[0]);
+    const char* path = arg_list[1]->to_string();
+    std::vector<BYTE> dib = capture_client(hwnd);
+    return bool_result(!dib.empty() && write_bmp(path, dib));
+}
+
+Value* capture_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.capture, 1, count);
+    std::vector<BYTE> dib = capture_client(window_arg("uitest.capture", arg_list[0]));
+    if (dib.empty()) return undefined;
+    Bitmap* bm = TheManager->Create(reinterpret_cast<const BITMAPINFO*>(dib.data()));
+    if (!bm) return undefined;
+    BitmapInfo bi;
+    bi.SetWidth(bm->Width());
+    bi.SetHeight(bm->Height());
+    bi.SetType(BMM_TRUE_32);
+    return new (GC_IN_HEAP) MAXBitMap(bi, bm);
 }
 
 Value* children_cf(Value** arg_list, int count) {
@@ -323,6 +345,7 @@ UITEST(input);
 UITEST(pump);
 UITEST(pixel);
 UITEST(saveClient);
+UITEST(capture);
 UITEST(children);
 UITEST(rect);
 UITEST(text);
