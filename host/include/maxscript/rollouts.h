@@ -115,8 +115,12 @@ public:
     virtual BOOL handle_control_message(Rollout* ro, UINT message, WPARAM wParam, LPARAM lParam);
     virtual void apply_enabled_state();  // the base enables or disables control_window()
 
-    // The common properties: name, caption (alias text), enabled, visible,
-    // pos. Anything else raises the unknown-property error.
+    // The common properties. name: a String, read-only. caption (alias
+    // text): the window's text while open, else the declared caption; a set
+    // changes the window's text only (reopening shows the declared one).
+    // enabled, visible: kept in the object and pushed to the window. pos:
+    // the window's place in the rollout while open, else the declared pos:
+    // or undefined. Anything else raises the unknown-property error.
     Value* get_property(Value** arg_list, int count) override;
     Value* set_property(Value** arg_list, int count) override;
     void gc_trace() override;
@@ -242,7 +246,8 @@ public:
     void sprin1(CharStream* s) override;  // RolloutFloater:<title>
 };
 
-// Opening and closing, as createDialog/destroyDialog do it. width and
+// Opening and closing, as createDialog/destroyDialog do it (destroyDialog
+// leaves a closed rollout, and a floater's, alone). width and
 // height are the client size (0 or less: declared or automatic); x and y
 // the window's screen position (-50: centred on the work area).
 MXS_API void open_rollout_dialog(Rollout* ro, int width, int height, int x, int y);
