@@ -4,6 +4,7 @@
 
 #include "maxscript/values.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -57,30 +58,63 @@ void CharStream::flush_locked() {}
 
 // ---- StringStream ----
 
-StringStream::StringStream(const char* initial) : CharStream(&StringStream_class), buffer_(initial ? initial : "") {}
+namespace {
+constexpr size_t stream_block_size = 64 * 1024;
+}
 
-void StringStream::write_locked(const char* text, size_t length) { buffer_.append(text, length); }
+StringStream::StringStream(const char* initial) : CharStream(&StringStream_class) {
+    if (initial) write_locked(initial, std::strlen(initial));
+}
+
+void StringStream::write_locked(const char* text, size_t length) {
+    while (length > 0) {
+        if (blocks_.empty() || blocks_.back().size() == stream_block_size) {
+            blocks_.emplace_back();
+            // The first block grows as a string does, so small streams stay
+            // small; the later ones are whole blocks from the start.
+            if (blocks_.size() > 1) blocks_.back().reserve(stream_block_size);
+        }
+        std::string& block = blocks_.back();
+        size_t taken = std::min(length, stream_block_size - block.size());
+        block.append(text, taken);
+        text += taken;
+        length -= taken;
+        length_ += taken;
+    }
+}
+
+std::string StringStream::text_from(size_t position) {
+    std::string text;
+    text.reserve(length_ - std::min(position, length_));
+    size_t block_start = 0;
+    for (const std::string& block : blocks_) {
+        if (block_start + block.size() > position) text.append(block, position > block_start ? position - block_start : 0);
+        block_start += block.size();
+    }
+    return text;
+}
 
 std::string StringStream::contents() {
     Lock hold(this);
-    return buffer_;
+    return text_from(0);
 }
 
 size_t StringStream::length() {
     Lock hold(this);
-    return buffer_.size();
+    return length_;
 }
 
 void StringStream::reset() {
     Lock hold(this);
-    buffer_.clear();
+    blocks_.clear();
+    length_ = 0;
     read_pos_ = 0;
 }
 
 std::string StringStream::read_rest() {
     Lock hold(this);
-    std::string rest = buffer_.substr(read_pos_);
-    read_pos_ = buffer_.size();
+    std::string rest = text_from(read_pos_);
+    read_pos_ = length_;
     return rest;
 }
 
@@ -92,7 +126,7 @@ void StringStream::sprin1(CharStream* s) {
 
 const char* StringStream::to_string() {
     Lock hold(this);
-    snapshot_ = buffer_;
+    snapshot_ = text_from(0);
     return snapshot_.c_str();
 }
 

@@ -7,6 +7,7 @@
 #include "value.h"
 
 #include <string>
+#include <vector>
 
 class MXS_API CharStream : public Value {
 public:
@@ -41,6 +42,8 @@ private:
 };
 
 // A stream over text held in memory; appends in amortised constant time.
+// The text lies in blocks that are filled once and never moved, so a stream
+// that grows large costs no copies and little memory beyond its text.
 class MXS_API StringStream : public CharStream {
 public:
     explicit StringStream(const char* initial = "");
@@ -59,7 +62,10 @@ protected:
     void write_locked(const char* text, size_t length) override;
 
 private:
-    std::string buffer_;
+    std::string text_from(size_t position);  // called with the lock held
+
+    std::vector<std::string> blocks_;
+    size_t length_ = 0;
     size_t read_pos_ = 0;
     std::string snapshot_;  // what to_string last handed out
 };
