@@ -10,6 +10,11 @@
 
 namespace {
 
+// Room for the program to write ahead of its reader, which takes as much in
+// one read: with the system's default of one page, each write of a busy
+// program would wait for a read.
+constexpr DWORD pipe_buffer_size = 64 * 1024;
+
 // Both ends start inheritable; the read end is taken back at once so that
 // only the write end reaches the program.
 bool create_pipe(LaunchRecord& record) {
@@ -18,7 +23,7 @@ bool create_pipe(LaunchRecord& record) {
     attributes.lpSecurityDescriptor = nullptr;
     attributes.bInheritHandle = TRUE;
     HANDLE read_end = nullptr, write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, &attributes, 0)) return false;
+    if (!CreatePipe(&read_end, &write_end, &attributes, pipe_buffer_size)) return false;
     record.read_end.reset(read_end);
     record.write_end.reset(write_end);
     return SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);

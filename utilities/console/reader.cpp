@@ -10,49 +10,70 @@
 #include "maxscript/streams.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
+// The most that one write to the stream carries.
 constexpr DWORD chunk_limit = 4095;
-// How long a pass sleeps on the process when the pipe is empty: short enough
-// that new output is seen quickly, long enough that a quiet program costs
-// next to nothing. The program's end cuts the sleep short.
-constexpr DWORD silent_pass_pause_ms = 10;
+// The most that one read takes from the pipe: everything a full pipe holds,
+// so a busy program costs one read per pipe's worth rather than per chunk.
+constexpr DWORD read_limit = 64 * 1024;
 
-// The bytes waiting (copied into the buffer, at most a chunk); false when
-// the pipe fails.
-bool peek(HANDLE pipe, char* buffer, DWORD& waiting) {
-    waiting = 0;
-    DWORD available = 0, left_in_message = 0;
-    return PeekNamedPipe(pipe, buffer, chunk_limit, &waiting, &available, &left_in_message);
+// The pause of a pass that finds the pipe empty, spent waiting on the
+// process so that its end cuts the pause short. Within output the pauses
+// stay far shorter than a busy program takes to fill the pipe, so it is not
+// held up; only after a real silence do they grow to a bound that costs next
+// to nothing and still sees the next output quickly.
+constexpr DWORD short_pause_ms = 1;
+constexpr DWORD silent_pause_ms = 20;
+constexpr int passes_before_silence = 20;
+
+DWORD pause_after(int empty_passes) {
+    if (empty_passes <= 1) return 0;
+    return empty_passes <= passes_before_silence ? short_pause_ms : silent_pause_ms;
 }
 
-// Hands the chunk to the stream as text. Zero bytes cannot travel in text,
-// so they alone are left out.
-void deliver(CharStream* stream, char* chunk, DWORD length) {
-    char* end = std::remove(chunk, chunk + length, '\0');
-    if (end == chunk) return;
-    *end = '\0';
-    stream->puts(chunk);
+// The number of bytes waiting in the pipe; false when the pipe fails.
+bool peek(HANDLE pipe, DWORD& waiting) {
+    waiting = 0;
+    DWORD copied = 0, left_in_message = 0;
+    return PeekNamedPipe(pipe, nullptr, 0, &copied, &waiting, &left_in_message);
+}
+
+// Hands the bytes to the stream in chunks, each one text write. Zero bytes
+// cannot travel in text, so they alone are left out.
+void deliver(CharStream* stream, const char* bytes, DWORD length) {
+    char chunk[chunk_limit + 1];
+    for (DWORD at = 0; at < length; at += chunk_limit) {
+        const char* from = bytes + at;
+        char* end = std::remove_copy(from, from + std::min(chunk_limit, length - at), chunk, '\0');
+        if (end == chunk) continue;
+        *end = '\0';
+        stream->puts(chunk);
+    }
 }
 
 void pump(LaunchRecord& record) {
-    char buffer[chunk_limit + 1];
+    std::vector<char> buffer(read_limit);
     HANDLE pipe = record.read_end.get();
     // Only a pass that starts after the program's end and finds the pipe
     // empty may stop: output written just before the end is still in it.
     bool program_ended = false;
+    int empty_passes = 0;
     for (;;) {
         DWORD waiting;
-        if (!peek(pipe, buffer, waiting)) return;
+        if (!peek(pipe, waiting)) return;
         if (waiting > 0) {
             DWORD got = 0;
-            if (!ReadFile(pipe, buffer, chunk_limit, &got, nullptr) || got == 0) return;
-            deliver(record.output, buffer, got);
+            if (!ReadFile(pipe, buffer.data(), read_limit, &got, nullptr) || got == 0) return;
+            deliver(record.output, buffer.data(), got);
+            empty_passes = 0;
         } else if (program_ended) {
             return;
         } else {
-            program_ended = WaitForSingleObject(record.process.get(), silent_pass_pause_ms) != WAIT_TIMEOUT;
+            empty_passes = std::min(empty_passes + 1, passes_before_silence + 1);
+            program_ended = WaitForSingleObject(record.process.get(), pause_after(empty_passes)) != WAIT_TIMEOUT;
         }
     }
 }
