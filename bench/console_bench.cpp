@@ -1,0 +1,232 @@
+// ConsoleCommand measured in one process, against a plain ReadFile loop over
+// the same program's output where there is a baseline:
+//   throughput  64 MB into a stringStream  vs  the plain loop into a string   (goal: ratio <= 1.15)
+//   memory      peak private memory above the idle host, per byte of output    (goal: <= 2)
+//   idle        CPU of the process while the program is silent for 5 s         (goal: < 1% of one core)
+//   latency     line written -> line in the stream, 200 lines 10 ms apart, p99 (goal: <= 20 ms)
+//
+//   tools/bench console_bench [throughput|idle|latency]...   the goals (all parts by default)
+//   console_bench --smoke                                    small sizes, goals not judged
+//
+// Exits 1 when a goal is missed, 2 when output is lost or nothing runs.
+
+#include "plugins.h"
+#include "tests/console/bin_folder.h"
+#include "utilities/console/unique_handle.h"
+
+#include "maxscript/maxscript.h"
+
+#include "timing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sizes {
+    size_t bytes;
+    int rounds;
+    DWORD idle_ms;
+    int lines;
+};
+constexpr Sizes full{64u << 20, 7, 5000, 200};
+constexpr Sizes smoke{1u << 20, 1, 300, 20};
+
+Value* console_command = nullptr;
+bool output_lost = false;
+
+std::string fixture(const std::string& arguments) {
+    return "\"" + bin_folder() + "\\console_fixture.exe\" " + arguments;
+}
+
+std::string pattern_arguments(size_t bytes) { return "pattern " + std::to_string(bytes) + " 1 out 4096"; }
+
+bool start(const std::string& arguments, CharStream* to) {
+    Value* args[] = {new (GC_IN_HEAP) String(fixture(arguments).c_str()), keyarg_marker, Name::intern("to"), to};
+    return console_command->apply(args, 4) == true_value;
+}
+
+// The committed private memory of the process (what the system would have
+// to back), summed over its regions.
+size_t private_bytes() {
+    size_t total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof(region)) == sizeof(region);) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
+}
+
+double cpu_ms() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ticks = [](FILETIME t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+// Our side: the command into a stringStream, until every byte is there.
+// Samples the private memory meanwhile.
+double ours(size_t bytes, size_t& peak_private) {
+    ScopedAllocFrame frame;
+    auto* stream = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream));
+    double ms = milliseconds([&] {
+        if (!start(pattern_arguments(bytes), stream)) return;
+        for (DWORD began = GetTickCount(); stream->length() < bytes && GetTickCount() - began < 120000; Sleep(1))
+            peak_private = std::max(peak_private, private_bytes());
+    });
+    if (stream->length() != bytes) output_lost = true;
+    return ms;
+}
+
+// The baseline: the same program on a pipe, read by a plain ReadFile loop.
+double plain(size_t bytes) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE read_raw = nullptr, write_raw = nullptr;
+    if (!CreatePipe(&read_raw, &write_raw, &inheritable, 0)) return 0;
+    UniqueHandle read_end(read_raw), write_end(write_raw);
+    SetHandleInformation(read_raw, HANDLE_FLAG_INHERIT, 0);
+    size_t received = 0;
+    double ms = milliseconds([&] {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = write_raw;
+        std::string line = fixture(pattern_arguments(bytes));
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return;
+        UniqueHandle process(info.hProcess), thread(info.hThread);
+        char buffer[4096];
+        DWORD got = 0;
+        while (received < bytes && ReadFile(read_raw, buffer, sizeof buffer, &got, nullptr) && got > 0) received += got;
+    });
+    if (received != bytes) output_lost = true;
+    return ms;
+}
+
+bool report(const char* what, double value, const char* unit, double goal, bool judged, const std::string& detail) {
+    bool met = value <= goal;
+    std::printf("%-10s %9.3f %-15s (goal <= %g) %s   %s\n", what, value, unit, goal,
+                judged ? (met ? "met" : "MISSED") : "not judged", detail.c_str());
+    return met || !judged;
+}
+
+std::string format(const char* spec, double a, double b) {
+    char text[128];
+    std::snprintf(text, sizeof text, spec, a, b);
+    return text;
+}
+
+bool throughput_and_memory(const Sizes& sizes, bool judged) {
+    collect_garbage();
+    size_t idle_private = private_bytes(), peak_private = idle_private;
+    std::vector<double> our_ms, plain_ms;
+    for (int i = 0; i < sizes.rounds; i++) {
+        our_ms.push_back(ours(sizes.bytes, peak_private));
+        plain_ms.push_back(plain(sizes.bytes));
+        collect_garbage();
+    }
+    double a = median(our_ms), b = median(plain_ms);
+    double mb = sizes.bytes / 1048576.0;
+    bool met = report("throughput", a / b, "x plain", 1.15, judged,
+                      format("ours %.1f ms, plain ReadFile loop %.1f ms", a, b) + format(" (%.0f MB, %.0f rounds)", mb, sizes.rounds));
+    double above_idle = static_cast<double>(peak_private - idle_private);
+    met &= report("memory", above_idle / sizes.bytes, "x output", 2.0, judged,
+                  format("peak %.1f MB above the idle host's %.1f MB", above_idle / 1048576.0, idle_private / 1048576.0));
+    return met;
+}
+
+bool idle_cost(const Sizes& sizes, bool judged) {
+    double before = cpu_ms();
+    Sleep(sizes.idle_ms);
+    double host_alone = (cpu_ms() - before) / sizes.idle_ms;
+
+    ScopedAllocFrame frame;
+    auto* stream = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream));
+    if (!start("silent " + std::to_string(sizes.idle_ms + 1000), stream)) return output_lost = true, false;
+    Sleep(300);  // past the program's start
+    before = cpu_ms();
+    Sleep(sizes.idle_ms);
+    double with_reader = (cpu_ms() - before) / sizes.idle_ms;
+    return report("idle", 100 * with_reader, "% of one core", 1.0, judged,
+                  format("host alone %.3f %%, over %.1f s", 100 * host_alone, sizes.idle_ms / 1000.0));
+}
+
+// Takes each line's performance-counter stamp apart as the line arrives.
+class LatencyStream : public CharStream {
+public:
+    LatencyStream() : CharStream(&CharStream_class) { QueryPerformanceFrequency(&frequency_); }
+    std::vector<double> latencies_ms;
+    size_t count() {
+        Lock hold(this);
+        return latencies_ms.size();
+    }
+
+protected:
+    void write_locked(const char* text, size_t length) override {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        pending_.append(text, length);
+        for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1)) {
+            const char* stamp = std::strchr(pending_.c_str(), ' ');
+            if (stamp && static_cast<size_t>(stamp - pending_.c_str()) < end)
+                latencies_ms.push_back((now.QuadPart - std::strtoll(stamp + 1, nullptr, 10)) * 1000.0 / frequency_.QuadPart);
+        }
+    }
+
+private:
+    LARGE_INTEGER frequency_;
+    std::string pending_;
+};
+
+bool latency(const Sizes& sizes, bool judged) {
+    ScopedAllocFrame frame;
+    auto* stream = static_cast<LatencyStream*>(root_in_frame(new (GC_IN_HEAP) LatencyStream));
+    if (!start("ticks " + std::to_string(sizes.lines) + " 10", stream)) return output_lost = true, false;
+    for (DWORD began = GetTickCount(); stream->count() < static_cast<size_t>(sizes.lines) && GetTickCount() - began < 60000;)
+        Sleep(50);
+    std::vector<double> sorted;
+    {
+        CharStream::Lock hold(stream);
+        sorted = stream->latencies_ms;
+    }
+    if (sorted.size() != static_cast<size_t>(sizes.lines)) return output_lost = true, false;
+    std::sort(sorted.begin(), sorted.end());
+    double p99 = sorted[sorted.size() * 99 / 100], p50 = sorted[sorted.size() / 2];
+    return report("latency", p99, "ms at p99", 20.0, judged,
+                  format("p50 %.2f ms, max %.2f ms", p50, sorted.back()) + " over " + std::to_string(sorted.size()) +
+                      " lines");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Arguments: --smoke, and the parts to run (throughput, idle, latency; all by default).
+    bool judged = true;
+    std::vector<std::string> parts;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--smoke") == 0) judged = false;
+        else parts.push_back(argv[i]);
+    }
+    auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
+    const Sizes& sizes = judged ? full : smoke;
+    init_thread_locals();
+    std::vector<LoadedPlugin> loaded;
+    if (!load_plugin(bin_folder() + "\\plugins\\rivuvovi.dlx", loaded)) return 2;
+    console_command = get_global(Name::intern("ConsoleCommand"));
+    if (!console_command) return 2;
+
+    std::printf("ConsoleCommand (%s)\n", judged ? "goals judged" : "smoke run");
+    bool met = true;
+    if (wanted("throughput")) met &= throughput_and_memory(sizes, judged);
+    if (wanted("idle")) met &= idle_cost(sizes, judged);
+    if (wanted("latency")) met &= latency(sizes, judged);
+    if (output_lost) std::printf("output was lost or a program did not run\n");
+    return output_lost ? 2 : met ? 0 : 1;
+}
