@@ -1,12 +1,13 @@
 // ConsoleCommand measured in one process, against a plain ReadFile loop over
 // the same program's output where there is a baseline:
-//   throughput  64 MB into a stringStream  vs  the plain loop into a string   (goal: ratio <= 1.15)
+//   throughput  64 MB into a stringStream  vs  a plain ReadFile loop on a pipe  (goal: ratio <= 1.15)
 //   memory      peak private memory above the idle host, per byte of output    (goal: <= 2)
 //   idle        CPU of the process while the program is silent for 5 s         (goal: < 1% of one core)
 //   latency     line written -> line in the stream, 200 lines 10 ms apart, p99 (goal: <= 20 ms)
 //
-//   tools/bench console_bench [throughput|idle|latency]...   the goals (all parts by default)
-//   console_bench --smoke                                    small sizes, goals not judged
+//   tools/bench console_bench                                every part, goals judged
+//   tools/winerun build/bin/console_bench.exe latency idle   some parts
+//   console_bench --smoke                                    small sizes, goals not judged (a test)
 //
 // Exits 1 when a goal is missed, 2 when output is lost or nothing runs.
 
