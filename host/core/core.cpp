@@ -1,9 +1,9 @@
-// The core interface, the colour manager and the fixed font.
+// The core interface, the colour manager and the fixed font (custom
+// toolbars are in custtoolbar.cpp).
 
 #include "max/maxapi.h"
 
-#include <memory>
-#include <type_traits>
+#include "../runtime/gdi_handles.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -40,11 +40,6 @@ bool is_dialog(HWND hwnd) {
     char name[16] = "";
     return hwnd && GetClassNameA(hwnd, name, sizeof name) && lstrcmpA(name, "#32770") == 0;
 }
-
-struct FontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-};
-using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
 Interface core_interface;
 IColorManager color_manager;
@@ -96,7 +91,7 @@ COLORREF IColorManager::GetColor(int id) {
 IColorManager* GetColorManager() { return &color_manager; }
 
 HFONT GetFixedFont() {
-    static FontHandle font(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    static GdiObject<HFONT> font(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New"));
     return font.get();
 }

@@ -1,11 +1,12 @@
 // The stand-in 3ds Max core (core.dll) as modules see it: the core
-// interface, the colour manager and the fixed font.
+// interface, the colour manager, the fixed font and custom toolbars.
 //
 // Everything here belongs to the host's main thread, the one that runs the
 // interpreter and the user interface.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #ifdef CORE_BUILDING_DLL
 #define CORE_API __declspec(dllexport)
@@ -64,3 +65,86 @@ CORE_API IColorManager* GetColorManager();
 
 // A fixed-pitch font owned by the host; callers select it and never delete it.
 CORE_API HFONT GetFixedFont();
+
+// ---- custom toolbars ----
+//
+// "CustToolbar" is the host's toolbar window class, registered by core.dll
+// for every module (a module creates the window with its own instance). A
+// toolbar shows a row of tools left to right: push buttons, check buttons
+// and separators (blank gaps). When numrows is above 1 the tools wrap into
+// further rows at the right edge. Buttons draw one image of the toolbar's
+// image list for their state; a left click presses a button and flips a
+// check button. The toolbar sends no notifications to its parent. It
+// paints itself into any device context given with WM_PRINTCLIENT.
+//
+// The interfaces are views of one toolbar window: each Get gives a new
+// one, each must be given back with its Release. A view outlives its
+// window harmlessly: once the window is gone its calls do nothing and its
+// queries answer null, 0 or FALSE.
+
+enum ToolKind {
+    CTB_PUSHBUTTON = 0,
+    CTB_CHECKBUTTON = 1,
+    CTB_SEPARATOR = 3,
+};
+
+// Orientation flags of a tool: the toolbar orientations it is shown in.
+constexpr DWORD CTB_ALL_ORIENTATIONS = 31;
+
+// One tool as AddTool takes it. Image indices are 0-based into the
+// toolbar's image list; -1 draws no image. visible applies to separators.
+struct ToolItem {
+    int kind;      // a ToolKind
+    int id;        // the caller's; names the button for GetICustButton
+    int help_id;
+    int width, height;
+    DWORD orientation;
+    int visible;
+    int image_up, image_down, image_up_disabled, image_down_disabled;
+    int image_width, image_height;
+    const char* label;  // not copied; the toolbar draws no labels
+    HICON icon, icon_down;
+};
+
+class ICustButton {
+public:
+    // A check button in its down state is filled with the highlight colour
+    // while check highlighting is on (default off; default colour: host
+    // colour COLOR_ID_HIGHLIGHT).
+    virtual void SetCheckHighlight(BOOL on) = 0;
+    virtual BOOL GetCheckHighlight() = 0;
+    virtual void SetHighlightColor(COLORREF color) = 0;
+    virtual COLORREF GetHighlightColor() = 0;
+    virtual void SetCheck(BOOL checked) = 0;  // check buttons only
+    virtual BOOL IsChecked() = 0;
+
+protected:
+    ~ICustButton() = default;  // ReleaseICustButton gives it back
+};
+
+class ICustToolbar {
+public:
+    virtual HWND GetHwnd() = 0;  // null once the window is gone
+    // The list stays the caller's: the toolbar draws from it, never destroys it.
+    virtual void SetImage(HIMAGELIST images) = 0;
+    // Inserts before tool pos; -1 (or any place beyond the end) appends.
+    virtual void AddTool(const ToolItem& tool, int pos = -1) = 0;
+    virtual int GetNumItems() = 0;
+    virtual BOOL GetItem(int index, ToolItem* tool) = 0;  // the record as added
+    virtual BOOL GetItemRect(int index, RECT* rect) = 0;  // its place in the client area
+    // The button added under id (the first one, if several), or null.
+    virtual ICustButton* GetICustButton(int id) = 0;
+    // A line of the dark edge colour along the top or bottom edge (default off).
+    virtual void SetTopBorder(BOOL on) = 0;
+    virtual void SetBottomBorder(BOOL on) = 0;
+    virtual void SetNumRows(int rows) = 0;  // at least 1 (the default); less is taken as 1
+    virtual int GetNumRows() = 0;
+
+protected:
+    ~ICustToolbar() = default;  // ReleaseICustToolbar gives it back
+};
+
+// The toolbar interface of a "CustToolbar" window, or null for any other window.
+CORE_API ICustToolbar* GetICustToolbar(HWND toolbar);
+CORE_API void ReleaseICustToolbar(ICustToolbar* toolbar);  // null is ignored
+CORE_API void ReleaseICustButton(ICustButton* button);      // null is ignored
