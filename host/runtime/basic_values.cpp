@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,6 +18,15 @@ namespace {
 Value* property_name(Value** arg_list) { return arg_list[0]; }
 
 bool is_name(Value* v, const char* text) { return v == Name::intern(text); }
+
+// The member of a point named by a property (x, y, z in order); null for others.
+float* point_component(std::initializer_list<float*> members, Value* property) {
+    static const char* const names[] = {"x", "y", "z"};
+    int i = 0;
+    for (float* member : members)
+        if (is_name(property, names[i++])) return member;
+    return nullptr;
+}
 
 bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Float_class; }
 
@@ -193,17 +203,14 @@ void Point2Value::sprin1(CharStream* s) {
 Point2 Point2Value::to_point2() { return p; }
 
 Value* Point2Value::get_property(Value** arg_list, int count) {
-    Value* prop = property_name(arg_list);
-    if (is_name(prop, "x")) return Float::intern(p.x);
-    if (is_name(prop, "y")) return Float::intern(p.y);
+    if (float* c = point_component({&p.x, &p.y}, property_name(arg_list))) return Float::intern(*c);
     return Value::get_property(arg_list, count);
 }
 
 Value* Point2Value::set_property(Value** arg_list, int count) {
-    Value* prop = arg_list[1];
-    if (is_name(prop, "x")) p.x = arg_list[0]->to_float();
-    else if (is_name(prop, "y")) p.y = arg_list[0]->to_float();
-    else return Value::set_property(arg_list, count);
+    float* c = point_component({&p.x, &p.y}, arg_list[1]);
+    if (!c) return Value::set_property(arg_list, count);
+    *c = arg_list[0]->to_float();
     return arg_list[0];
 }
 
@@ -223,19 +230,14 @@ void Point3Value::sprin1(CharStream* s) {
 Point3 Point3Value::to_point3() { return p; }
 
 Value* Point3Value::get_property(Value** arg_list, int count) {
-    Value* prop = property_name(arg_list);
-    if (is_name(prop, "x")) return Float::intern(p.x);
-    if (is_name(prop, "y")) return Float::intern(p.y);
-    if (is_name(prop, "z")) return Float::intern(p.z);
+    if (float* c = point_component({&p.x, &p.y, &p.z}, property_name(arg_list))) return Float::intern(*c);
     return Value::get_property(arg_list, count);
 }
 
 Value* Point3Value::set_property(Value** arg_list, int count) {
-    Value* prop = arg_list[1];
-    if (is_name(prop, "x")) p.x = arg_list[0]->to_float();
-    else if (is_name(prop, "y")) p.y = arg_list[0]->to_float();
-    else if (is_name(prop, "z")) p.z = arg_list[0]->to_float();
-    else return Value::set_property(arg_list, count);
+    float* c = point_component({&p.x, &p.y, &p.z}, arg_list[1]);
+    if (!c) return Value::set_property(arg_list, count);
+    *c = arg_list[0]->to_float();
     return arg_list[0];
 }
 
