@@ -18,6 +18,11 @@
 //   uitest.rect w                                      #(left, top, width, height) in its parent's client area
 //   uitest.text w, uitest.isWindow w, uitest.isEnabled w, uitest.isVisible w,
 //   uitest.prop w "name", uitest.dlgItem w id, uitest.controlId c
+//   uitest.toolbarTools w                              the tools of a "CustToolbar" window:
+//       #(#(kind, width, height, orientation, visible, imageUp, imageDown,
+//           imageUpDisabled, imageDownDisabled, checkHighlight, highlightColor,
+//           checked), ...); the last three undefined for separators
+//   uitest.toolbarRows w                               its row count
 //   uitest.captureWindow(), uitest.focusWindow()       handles, 0 for none
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
@@ -303,6 +308,36 @@ Value* controlId_cf(Value** arg_list, int count) {
     return int_value(static_cast<RolloutControl*>(arg_list[0])->control_ID);
 }
 
+CustToolbarRef toolbar_arg(const char* fn, Value* v) {
+    CustToolbarRef toolbar(GetICustToolbar(window_arg(fn, v)));
+    if (!toolbar) throw RuntimeError(std::string(fn) + ": not a toolbar: ", v);
+    return toolbar;
+}
+
+Value* tool_record(ICustToolbar* toolbar, const ToolItem& t) {
+    auto* a = static_cast<Array*>(int_array({t.kind, t.width, t.height, static_cast<INT_PTR>(t.orientation), t.visible,
+                                             t.image_up, t.image_down, t.image_up_disabled, t.image_down_disabled}));
+    CustButtonRef button(t.kind == CTB_SEPARATOR ? nullptr : toolbar->GetICustButton(t.id));
+    a->append(button ? (button->GetCheckHighlight() ? true_value : false_value) : undefined);
+    a->append(button ? ColorValue::intern(button->GetHighlightColor()) : undefined);
+    a->append(button ? (button->IsChecked() ? true_value : false_value) : undefined);
+    return a;
+}
+
+Value* toolbarTools_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.toolbarTools, 1, count);
+    CustToolbarRef toolbar = toolbar_arg("uitest.toolbarTools", arg_list[0]);
+    auto* tools = new (GC_IN_HEAP) Array(toolbar->GetNumItems());
+    ToolItem t{};
+    for (int i = 0; toolbar->GetItem(i, &t); i++) tools->append(tool_record(toolbar.get(), t));
+    return tools;
+}
+
+Value* toolbarRows_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.toolbarRows, 1, count);
+    return int_value(toolbar_arg("uitest.toolbarRows", arg_list[0])->GetNumRows());
+}
+
 Value* captureWindow_cf(Value**, int count) {
     check_arg_count(uitest.captureWindow, 0, count);
     return handle_value(GetCapture());
@@ -355,6 +390,8 @@ UITEST(isVisible);
 UITEST(prop);
 UITEST(dlgItem);
 UITEST(controlId);
+UITEST(toolbarTools);
+UITEST(toolbarRows);
 UITEST(captureWindow);
 UITEST(focusWindow);
 UITEST(clipRect);

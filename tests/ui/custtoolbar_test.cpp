@@ -1,13 +1,13 @@
 // The host's custom toolbar window and its interfaces, as a toolbar
 // control drives them.
 
+#include "ui_fixture.h"
+
 #include "max/maxapi.h"
 
 #include "host/runtime/gdi_handles.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -39,15 +39,6 @@ ToolItem button(int kind, int id) {
     t.image_height = 15;
     return t;
 }
-
-struct ToolbarDeleter {
-    void operator()(ICustToolbar* t) const { ReleaseICustToolbar(t); }
-};
-struct ButtonDeleter {
-    void operator()(ICustButton* b) const { ReleaseICustButton(b); }
-};
-using Toolbar = std::unique_ptr<ICustToolbar, ToolbarDeleter>;
-using Button = std::unique_ptr<ICustButton, ButtonDeleter>;
 
 // Four 16x15 cells of one colour each, in the order of the image indices.
 HIMAGELIST make_images() {
@@ -86,7 +77,7 @@ protected:
         DestroyWindow(parent);
     }
 
-    Button button_of(int id) { return Button(toolbar->GetICustButton(id)); }
+    CustButtonRef button_of(int id) { return CustButtonRef(toolbar->GetICustButton(id)); }
 
     RECT rect_of(int index) {
         RECT r{};
@@ -118,7 +109,7 @@ protected:
 
     HWND parent = nullptr, window = nullptr;
     HIMAGELIST images = nullptr;
-    Toolbar toolbar;
+    CustToolbarRef toolbar;
 };
 
 TEST_F(CustToolbarTest, OnlyToolbarWindowsHaveTheInterface) {
@@ -178,7 +169,7 @@ TEST_F(CustToolbarTest, ButtonsAreFoundByTheirIdOnly) {
 TEST_F(CustToolbarTest, AClickFlipsACheckButtonOnly) {
     toolbar->AddTool(button(CTB_PUSHBUTTON, 1));
     toolbar->AddTool(button(CTB_CHECKBUTTON, 2));
-    Button push = button_of(1), check = button_of(2);
+    CustButtonRef push = button_of(1), check = button_of(2);
     click(0);
     click(1);
     EXPECT_FALSE(push->IsChecked());
@@ -194,7 +185,7 @@ TEST_F(CustToolbarTest, AClickFlipsACheckButtonOnly) {
 
 TEST_F(CustToolbarTest, ACheckedButtonShowsItsHighlightWhileHighlightingIsOn) {
     toolbar->AddTool(button(CTB_CHECKBUTTON, 2));
-    Button check = button_of(2);
+    CustButtonRef check = button_of(2);
     EXPECT_FALSE(check->GetCheckHighlight());
     EXPECT_EQ(check->GetHighlightColor(), GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT));
     COLORREF background = GetColorManager()->GetColor(COLOR_ID_BACKGROUND);
@@ -212,7 +203,7 @@ TEST_F(CustToolbarTest, ButtonsDrawTheImageOfTheirState) {
     toolbar->SetImage(images);
     toolbar->AddTool(button(CTB_PUSHBUTTON, 1));
     toolbar->AddTool(button(CTB_CHECKBUTTON, 2));
-    Button check = button_of(2);
+    CustButtonRef check = button_of(2);
     check->SetCheck(TRUE);
     EXPECT_EQ(centre_pixel(0), red);
     EXPECT_EQ(centre_pixel(1), blue);
@@ -251,18 +242,18 @@ TEST_F(CustToolbarTest, ExtraRowsTakeTheToolsBeyondTheRightEdge) {
 }
 
 TEST_F(CustToolbarTest, ViewsOfOneWindowShareItsTools) {
-    Toolbar second(GetICustToolbar(window));
+    CustToolbarRef second(GetICustToolbar(window));
     ASSERT_NE(second, nullptr);
     second->AddTool(button(CTB_CHECKBUTTON, 4));
     EXPECT_EQ(toolbar->GetNumItems(), 1);
-    Button a = button_of(4), b(second->GetICustButton(4));
+    CustButtonRef a = button_of(4), b(second->GetICustButton(4));
     a->SetCheck(TRUE);
     EXPECT_TRUE(b->IsChecked());
 }
 
 TEST_F(CustToolbarTest, ViewsOutliveTheirWindowHarmlessly) {
     toolbar->AddTool(button(CTB_CHECKBUTTON, 4));
-    Button check = button_of(4);
+    CustButtonRef check = button_of(4);
     check->SetCheck(TRUE);
     DestroyWindow(window);
     EXPECT_EQ(toolbar->GetHwnd(), nullptr);
@@ -274,6 +265,24 @@ TEST_F(CustToolbarTest, ViewsOutliveTheirWindowHarmlessly) {
     check->SetCheckHighlight(TRUE);
     EXPECT_FALSE(check->IsChecked());
     EXPECT_FALSE(check->GetCheckHighlight());
+}
+
+TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
+    toolbar->AddTool(separator(8));
+    toolbar->AddTool(button(CTB_CHECKBUTTON, 2));
+    {
+        CustButtonRef check = button_of(2);
+        check->SetCheckHighlight(TRUE);
+        check->SetHighlightColor(RGB(1, 2, 3));
+    }
+    toolbar->SetNumRows(2);
+    Value* handle = uitest::integer(static_cast<int>(reinterpret_cast<INT_PTR>(window)));
+    Value* tools = uitest::call("uitest.toolbarTools", {handle});
+    EXPECT_EQ(printed_form(tools), "#(#(3, 8, 16, 31, 1, 0, 0, 0, 0, undefined, undefined, undefined), "
+                                   "#(1, 22, 20, 31, 0, 0, 1, 2, 3, true, (color 1 2 3), false))");
+    EXPECT_EQ(uitest::call("uitest.toolbarRows", {handle})->to_int(), 2);
+    Value* not_a_toolbar = uitest::integer(static_cast<int>(reinterpret_cast<INT_PTR>(parent)));
+    EXPECT_THROW(uitest::call("uitest.toolbarTools", {not_a_toolbar}), RuntimeError);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+
 #ifdef CORE_BUILDING_DLL
 #define CORE_API __declspec(dllexport)
 #else
@@ -148,3 +150,13 @@ protected:
 CORE_API ICustToolbar* GetICustToolbar(HWND toolbar);
 CORE_API void ReleaseICustToolbar(ICustToolbar* toolbar);  // null is ignored
 CORE_API void ReleaseICustButton(ICustButton* button);      // null is ignored
+
+// One owner for a view: gives it back when it goes.
+struct CustToolbarReleaser {
+    void operator()(ICustToolbar* toolbar) const { ReleaseICustToolbar(toolbar); }
+};
+struct CustButtonReleaser {
+    void operator()(ICustButton* button) const { ReleaseICustButton(button); }
+};
+using CustToolbarRef = std::unique_ptr<ICustToolbar, CustToolbarReleaser>;
+using CustButtonRef = std::unique_ptr<ICustButton, CustButtonReleaser>;
