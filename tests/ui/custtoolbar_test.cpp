@@ -112,7 +112,18 @@ protected:
     CustToolbarRef toolbar;
 };
 
+WNDPROC replaced_proc = nullptr;
+LRESULT CALLBACK forwarding_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcA(replaced_proc, hwnd, message, wParam, lParam);
+}
+
 TEST_F(CustToolbarTest, OnlyToolbarWindowsHaveTheInterface) {
+    // A subclassed toolbar (as every child of a dialog is) is still one.
+    replaced_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(forwarding_proc)));
+    CustToolbarRef again(GetICustToolbar(window));
+    EXPECT_NE(again, nullptr);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replaced_proc));
     EXPECT_EQ(GetICustToolbar(parent), nullptr);
     EXPECT_EQ(GetICustToolbar(nullptr), nullptr);
     EXPECT_EQ(toolbar->GetHwnd(), window);
