@@ -43,7 +43,7 @@ UnknownPropertyError::UnknownPropertyError(Value* property, Value* owner)
                          "\" in " + printed_form(owner)) {}
 
 AccessorError::AccessorError(Value* owner, Value* property)
-    : MAXScriptException("-- Runtime error: Cannot set property \"" + printed_form(property).substr(1) +
+    : MAXScriptException(std::string("-- Runtime error: Cannot set property \"") + property->to_string() +
                          "\" of " + printed_form(owner) + ": read-only") {}
 
 SyntaxError::SyntaxError(const std::string& what, const std::string& where)

@@ -58,6 +58,11 @@ Value* member_key(const std::string& structure, Value* member) {
     return Name::intern((structure + "." + member->to_string()).c_str());
 }
 
+// Where a primitive is found: its name, or "struct.name" for a member.
+Value* primitive_key(const char* name, const char* structure) {
+    return structure ? member_key(structure, Name::intern(name)) : Name::intern(name);
+}
+
 }  // namespace
 
 void registry_add(Registration::Kind kind, const char* name, const char* structure, const void* owner) {
@@ -110,14 +115,13 @@ Primitive::Primitive(const char* name, value_cf fn, short flags)
 Primitive::Primitive(const char* name, const char* structure, value_cf fn, short flags)
     : Value(&Primitive_class), name(name), structure(structure), fn(fn), flags(flags) {
     registry_add(Registration::primitive, name, structure, this);
-    if (structure) set_global(member_key(structure, Name::intern(name)), this);
-    else set_global(Name::intern(name), this);
     if (structure) struct_value(structure);
+    set_global(primitive_key(name, structure), this);
 }
 
 Primitive::~Primitive() {
     registry_remove(this);
-    Value* key = structure ? member_key(structure, Name::intern(name)) : Name::intern(name);
+    Value* key = primitive_key(name, structure);
     if (get_global(key) == this) set_global(key, nullptr);
 }
 

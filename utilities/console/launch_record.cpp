@@ -4,18 +4,14 @@
 #include "maxscript/threads.h"
 
 LaunchRecord::~LaunchRecord() {
-    close_handles();
+    primary_thread.reset();
+    process.reset();
+    read_end.reset();
+    write_end.reset();
     unprotect_value(output);
 }
 
 void LaunchRecord::keep_output(CharStream* stream) {
     protect_value(stream);
     output = stream;
-}
-
-void LaunchRecord::close_handles() {
-    primary_thread.reset();
-    process.reset();
-    read_end.reset();
-    write_end.reset();
 }

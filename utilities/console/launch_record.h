@@ -19,10 +19,10 @@ struct LaunchRecord {
     LaunchRecord() = default;
     LaunchRecord(const LaunchRecord&) = delete;
     LaunchRecord& operator=(const LaunchRecord&) = delete;
+    // Closes the program's thread and process handles, then both pipe ends,
+    // then releases the stream.
     ~LaunchRecord();
 
     // Keeps the stream alive for the reader; the record's end releases it.
     void keep_output(CharStream* stream);
-    // Closes the program's thread and process handles, then both pipe ends.
-    void close_handles();
 };

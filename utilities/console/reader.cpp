@@ -87,8 +87,7 @@ DWORD WINAPI reader_main(void* argument) {
             // A stream that cannot take more output ends the reader like a
             // failing pipe; the host must not go down with it.
         }
-        record->close_handles();
-    }  // the record is freed, the stream released
+    }  // the record closes its handles in order, is freed, and releases the stream
     // The launcher pinned the module for this thread; the pin is dropped only
     // as the thread ends, so its code stays mapped until then.
     HMODULE self = nullptr;

@@ -21,14 +21,32 @@ struct GlobalFreer {
 };
 using ScopedGlobal = std::unique_ptr<void, GlobalFreer>;
 
+class GlobalLockScope {
+public:
+    explicit GlobalLockScope(HGLOBAL block) : block_(block), address_(block ? GlobalLock(block) : nullptr) {}
+    ~GlobalLockScope() {
+        if (address_) GlobalUnlock(block_);
+    }
+    GlobalLockScope(const GlobalLockScope&) = delete;
+    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+    void* data() const { return address_; }
+    const char* text() const { return static_cast<const char*>(address_); }
+    size_t size() const { return GlobalSize(block_); }
+
+private:
+    HGLOBAL block_;
+    void* address_;
+};
+
 // A movable block holding a copy of the bytes; null when it cannot be had.
 ScopedGlobal movable_copy(const void* bytes, size_t size) {
     ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!block) return block;
-    void* target = GlobalLock(block.get());
-    if (!target) return nullptr;
-    std::memcpy(target, bytes, size);
-    GlobalUnlock(block.get());
+    {
+        GlobalLockScope target(block.get());
+        if (!target.data()) return nullptr;
+        std::memcpy(target.data(), bytes, size);
+    }
     return block;
 }
 
@@ -46,21 +64,6 @@ private:
     bool open_;
 };
 
-class GlobalLockScope {
-public:
-    explicit GlobalLockScope(HGLOBAL block) : block_(block), address_(block ? GlobalLock(block) : nullptr) {}
-    ~GlobalLockScope() {
-        if (address_) GlobalUnlock(block_);
-    }
-    GlobalLockScope(const GlobalLockScope&) = delete;
-    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
-    const char* text() const { return static_cast<const char*>(address_); }
-    size_t size() const { return GlobalSize(block_); }
-
-private:
-    HGLOBAL block_;
-    void* address_;
-};
 
 // The picture as a 24-bit packed DIB in a movable block: header and rows.
 ScopedGlobal picture_block(MAXBitMap* bitmap) {
@@ -100,8 +103,7 @@ Value* clipboard_set_cf(Value** arg_list, int count) {
 Value* clipboard_get_cf(Value** arg_list, int count) {
     check_arg_count(clipboard.get, 1, count);
     Value* format = arg_list[0];
-    // Reading pictures is not offered.
-    if (format == Name::intern("bitmap")) return undefined;
+    // Only text is read back; #bitmap and every other format give undefined.
     if (format != Name::intern("text")) return undefined;
     OpenClipboardScope clipboard(host_main_window());
     if (!clipboard.is_open()) return undefined;

@@ -141,7 +141,7 @@ Value* controls_setBackgroundColor_cf(Value** arg_list, int count) {
     // A control that never joined a rollout has no window to find at all;
     // one whose rollout is closed simply has none now.
     if (!control->parent_rollout) return undefined;
-    HWND window = control_window(control);
+    HWND window = control->control_window();
     if (!window) return ok;
     // The class keeps the brush for all its windows from now on, so it is
     // never deleted here; the brush it held before may be shared, so that

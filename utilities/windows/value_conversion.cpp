@@ -10,16 +10,10 @@
 
 #include <memory>
 
-HWND control_window(RolloutControl* control) {
-    Rollout* rollout = control->parent_rollout;
-    if (!rollout || !rollout->page) return nullptr;
-    return GetDlgItem(rollout->page, control->control_ID);
-}
-
 HWND value_to_hwnd(Value* value) {
     if (value->tag == &Rollout_class) return static_cast<Rollout*>(value)->page;
     if (value->tag == &RolloutFloater_class) return static_cast<RolloutFloater*>(value)->window;
-    if (value->is_rolloutcontrol()) return control_window(static_cast<RolloutControl*>(value));
+    if (value->is_rolloutcontrol()) return static_cast<RolloutControl*>(value)->control_window();
     if (value->tag == &Integer_class)
         return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<Integer*>(value)->value));
     return nullptr;

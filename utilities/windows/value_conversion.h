@@ -7,16 +7,10 @@
 
 #include <windows.h>
 
-class RolloutControl;
-
 // A Rollout (its dialog, while open), a RolloutFloater (its window), a
 // rollout control (its window in the open rollout) or an Integer taken as
 // a handle unchecked; null for anything else.
 HWND value_to_hwnd(Value* value);
-
-// The window of a control in its open parent rollout; null when the
-// control has no parent rollout or the rollout is closed.
-HWND control_window(RolloutControl* control);
 
 // A screen-compatible bitmap, owned by the caller, from a script bitmap or
 // a String naming a bitmap file; null for any other value or a file that
