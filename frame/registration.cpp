@@ -85,5 +85,8 @@ void register_with_host() {
     find_layered_window_entry();
     define_struct_global("version", "rivuvovi", get_version, nullptr);
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
-    // 3.-6. the keywords splitter, tabctrl, CoolButton, toolbar     (to come)
+    // 3. the keyword splitter                                      (to come)
+    // 4. the keyword tabctrl                                       (to come)
+    // 5. the CoolButton window class, then the keyword CoolButton  (to come)
+    // 6. the keyword toolbar                                       (to come)
 }

@@ -75,20 +75,23 @@ Value* print_cf(Value** arg_list, int count) {
 }
 
 // ---- classes ----
+//
+// The class queries are the value's own: the arguments after the value go
+// to it, and it checks their number (a control class counts its own way).
 
 Value* classOf_cf(Value** arg_list, int count) {
-    check_arg_count(classOf, 1, count);
-    return arg_list[0]->classOf_vf(nullptr, 0);
+    if (count < 1) throw ArgCountError("classOf", 1, count);
+    return arg_list[0]->classOf_vf(arg_list + 1, count - 1);
 }
 
 Value* superClassOf_cf(Value** arg_list, int count) {
-    check_arg_count(superClassOf, 1, count);
-    return arg_list[0]->superClassOf_vf(nullptr, 0);
+    if (count < 1) throw ArgCountError("superClassOf", 1, count);
+    return arg_list[0]->superClassOf_vf(arg_list + 1, count - 1);
 }
 
 Value* isKindOf_cf(Value** arg_list, int count) {
-    check_arg_count(isKindOf, 2, count);
-    return arg_list[0]->isKindOf_vf(&arg_list[1], 1);
+    if (count < 1) throw ArgCountError("isKindOf", 2, count);
+    return arg_list[0]->isKindOf_vf(arg_list + 1, count - 1);
 }
 
 // ---- collections and strings ----

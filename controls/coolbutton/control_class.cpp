@@ -1,0 +1,27 @@
+#include "control_class.h"
+
+ModuleControl::ModuleControl(Value* name, Value* caption, Value** params, int count, ValueMetaClass& script_class,
+                             const char* print_format)
+    : RolloutControl(name, caption, params, count, &script_class), print_format(print_format) {}
+
+Value* ModuleControl::classOf_vf(Value**, int count) {
+    if (count != 0) throw ArgCountError("classOf", 1, count + 1);
+    return tag;
+}
+
+Value* ModuleControl::superClassOf_vf(Value**, int count) {
+    if (count != 0) throw ArgCountError("superClassOf", 1, count + 1);
+    return &RolloutControl_class;
+}
+
+Value* ModuleControl::isKindOf_vf(Value** arg_list, int count) {
+    if (count != 1) throw ArgCountError("isKindOf", 2, count + 1);
+    if (arg_list[0] == tag || arg_list[0] == &RolloutControl_class) return true_value;
+    return RolloutControl::isKindOf_vf(arg_list, count);
+}
+
+BOOL ModuleControl::is_kind_of(ValueMetaClass* cls) {
+    return cls == tag || cls == &RolloutControl_class || RolloutControl::is_kind_of(cls);
+}
+
+void ModuleControl::sprin1(CharStream* s) { s->printf(print_format, name->to_string()); }
