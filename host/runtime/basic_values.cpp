@@ -167,11 +167,16 @@ void Array::gc_trace() {
 }
 
 // An array that holds itself (directly or deeper) prints as "..." past a
-// nesting depth, instead of recursing until the stack runs out.
+// nesting depth, instead of recursing until the stack runs out. Arrays that
+// hold themselves more than once, or share sub-arrays, would still print an
+// exponential number of elements, so one printing stops after a budget.
 void Array::sprin1(CharStream* s) {
     constexpr int deepest = 64;
+    constexpr long element_budget = 100000;
     thread_local int depth = 0;
-    if (depth == deepest) {
+    thread_local long elements_left = 0;
+    if (depth == 0) elements_left = element_budget;
+    if (depth == deepest || elements_left <= 0) {
         s->puts("...");
         return;
     }
@@ -182,6 +187,10 @@ void Array::sprin1(CharStream* s) {
     s->puts("#(");
     for (size_t i = 0; i < data.size(); i++) {
         if (i) s->puts(", ");
+        if (--elements_left < 0) {
+            s->puts("...");
+            break;
+        }
         data[i]->sprin1(s);
     }
     s->putch(')');

@@ -70,6 +70,8 @@ expect "runaway recursion" nonzero "^-- Runtime error: stack overflow" -- \
     "$winerun" "$host" -e 'fn r n = r (n + 1); r 0'
 expect "conversion" nonzero "^-- Unable to convert: 1 to type: String" -- "$winerun" "$host" -e '"a" + 1'
 expect "an array holding itself prints" 0 '^#(#(#(' -- "$winerun" "$host" -e 'a = #(); append a a; a'
+expect "an array holding itself twice prints in bounded time" 0 '^#(#(#(' -- \
+    "$winerun" "$host" -e 'a = #(); append a a; append a #(a); a'
 { printf 'x = '; yes '(' | head -n 100000 | tr -d '\n'; } >"$work/deep.ms"
 expect "text nested too deeply" nonzero "^-- Runtime error: stack overflow" -- "$winerun" "$host" "Z:$work/deep.ms"
 printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
