@@ -68,20 +68,15 @@ Value* scaleMatrix_cf(Value** arg_list, int count) {
     return matrix_value(ScaleMatrix(arg_list[0]->to_point3()));
 }
 
-Value* rotateXMatrix_cf(Value** arg_list, int count) {
-    check_arg_count(rotateXMatrix, 1, count);
-    return matrix_value(RotateXMatrix(radians(arg_list[0])));
+// rotateXMatrix degrees and its kin.
+Value* rotation(const char* function, Matrix3 (*make)(float), Value** arg_list, int count) {
+    if (count != 1) throw ArgCountError(function, 1, count);
+    return matrix_value(make(radians(arg_list[0])));
 }
 
-Value* rotateYMatrix_cf(Value** arg_list, int count) {
-    check_arg_count(rotateYMatrix, 1, count);
-    return matrix_value(RotateYMatrix(radians(arg_list[0])));
-}
-
-Value* rotateZMatrix_cf(Value** arg_list, int count) {
-    check_arg_count(rotateZMatrix, 1, count);
-    return matrix_value(RotateZMatrix(radians(arg_list[0])));
-}
+Value* rotateXMatrix_cf(Value** arg_list, int count) { return rotation("rotateXMatrix", RotateXMatrix, arg_list, count); }
+Value* rotateYMatrix_cf(Value** arg_list, int count) { return rotation("rotateYMatrix", RotateYMatrix, arg_list, count); }
+Value* rotateZMatrix_cf(Value** arg_list, int count) { return rotation("rotateZMatrix", RotateZMatrix, arg_list, count); }
 
 Value* inverse_cf(Value** arg_list, int count) {
     check_arg_count(inverse, 1, count);

@@ -41,10 +41,11 @@ Arguments arguments(const char* function, Value** arg_list, int count) {
     return {object, sub_id, arg_list[2]->to_string()};
 }
 
-// Every byte written and the file closed cleanly: a full disk shows in
-// one or the other.
+// Every byte written, flushed and the file closed cleanly. A full disk
+// shows in the write or in the flush of the last buffer; the flush is
+// asked for on its own, as not every runtime's fclose reports it.
 bool write_all(File file, const void* data, DWORD length) {
-    bool written = std::fwrite(data, 1, length, file.get()) == length;
+    bool written = std::fwrite(data, 1, length, file.get()) == length && std::fflush(file.get()) == 0;
     return std::fclose(file.release()) == 0 && written;
 }
 
