@@ -11,6 +11,7 @@
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
 #include "maxscript/scene_values.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <cstdlib>
@@ -36,9 +37,11 @@ Value* getAppDataChunk_cf(Value** arg_list, int count) {
     ChunkAddress at = address_of(arg_list + 1);
     AppDataChunk* chunk = object->GetAppDataChunk(at.cid, at.sid, at.sub_id);
     if (!chunk) return undefined;
-    auto* bytes = new (GC_IN_HEAP) Array(static_cast<int>(chunk->length));
+    // Rooted while the small integers are made (each is made once, then shared).
+    ScopedAllocFrame frame;
+    auto* bytes = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(chunk->length))));
     const auto* data = static_cast<const unsigned char*>(chunk->data);
-    for (DWORD i = 0; i < chunk->length; i++) bytes->append(Integer::intern(data[i]));  // shared: no allocation
+    for (DWORD i = 0; i < chunk->length; i++) bytes->append(Integer::intern(data[i]));
     return bytes;
 }
 

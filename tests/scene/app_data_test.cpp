@@ -87,4 +87,27 @@ TEST_F(AppDataFiles, A64MegabyteFileLoadsAndSavesBackIdentical) {
     EXPECT_TRUE(read_file("raw_out.bin") == bytes);
 }
 
+// A file of the given length that takes no disk space.
+void make_sparse_file(const char* path, LONGLONG length) {
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = length;
+    EXPECT_TRUE(SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+    CloseHandle(f);
+}
+
+// Files whose length does not fit the runtime's file position (over 2 GB),
+// or whose block cannot be allocated in the address space, add nothing.
+TEST_F(AppDataFiles, FilesTooLargeToMeasureOrHoldAddNothing) {
+    node->AddAppDataChunk(module_class, module_superclass, 5, 0, nullptr);
+    for (LONGLONG length : {3LL << 30, 0x7FFFFFFFLL}) {
+        make_sparse_file("raw_in.bin", length);
+        EXPECT_EQ(load(5, "raw_in.bin"), false_value) << length;
+        EXPECT_EQ(load(6, "raw_in.bin"), false_value) << length;
+        EXPECT_EQ(node->AppDataChunkCount(), 1);
+        EXPECT_EQ(chunk_bytes(node, 5), "");
+    }
+}
+
 }  // namespace
