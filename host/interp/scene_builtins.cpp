@@ -9,7 +9,7 @@
 #include "maxscript/scene_values.h"
 #include "maxscript/values.h"
 
-#include <cmath>
+#include <string>
 
 namespace {
 

@@ -137,7 +137,7 @@ void MAXNode::sprin1(CharStream* s) {
 
 Value* MAXNode::classOf_vf(Value**, int count) {
     if (count != 0) throw ArgCountError("classOf", 1, count + 1);
-    node();
+    node();  // a deleted node has no class to tell
     return &Dummy_class;
 }
 

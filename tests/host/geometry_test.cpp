@@ -3,6 +3,7 @@
 
 #include "max/scene.h"
 #include "max/strclass.h"
+#include "maxscript/maxscript.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,36 @@ TEST(Scene, TheObjectTransformIsTheOffsetThenTheNode) {
     EXPECT_EQ(valid.start, FOREVER.start);
     EXPECT_EQ(valid.end, FOREVER.end);
     DeleteNode(node);
+}
+
+TEST(SceneValues, NodeValuesNameTheirNodeByHandle) {
+    INode* node = CreateDummyNode("valued", {1, 2, 3});
+    auto* first = new (GC_IN_HEAP) MAXNode(node);
+    auto* second = new (GC_IN_HEAP) MAXNode(node);
+    protect_value(first);
+    protect_value(second);
+    EXPECT_TRUE(first->equals(second));
+    EXPECT_EQ(first->to_node(), node);
+    EXPECT_EQ(first->to_reftarg(), static_cast<ReferenceTarget*>(node));
+    EXPECT_THROW(first->to_matrix3(), ConversionError);
+    EXPECT_EQ(printed_form(first), "$Dummy:valued @ [1,2,3]");
+    DeleteNode(node);
+    EXPECT_TRUE(first->is_deleted());
+    EXPECT_THROW(first->to_node(), RuntimeError);
+    EXPECT_EQ(printed_form(second), "<Deleted scene node>");
+    unprotect_value(first);
+    unprotect_value(second);
+}
+
+TEST(SceneValues, OtherValuesConvertToNoSceneValue) {
+    for (Value* v : {static_cast<Value*>(Integer::intern(5)), undefined,
+                     static_cast<Value*>(new (GC_IN_HEAP) QuatValue(Quat{}))}) {
+        EXPECT_THROW(v->to_node(), ConversionError);
+        EXPECT_THROW(v->to_matrix3(), ConversionError);
+        EXPECT_THROW(v->to_reftarg(), ConversionError);
+    }
+    Matrix3 m = TransMatrix({4, 5, 6});
+    EXPECT_TRUE((new (GC_IN_HEAP) Matrix3Value(m))->to_matrix3() == m);
 }
 
 }  // namespace
