@@ -13,6 +13,7 @@
 #include "maxscript/maxscript.h"
 
 #include "utilities/console/console_command.h"
+#include "utilities/scene/scene_functions.h"
 #include "utilities/windows/window_functions.h"
 
 // ---- first wave: static construction ----
@@ -38,14 +39,19 @@ Primitive windows_mapWindowPoint_pf("mapWindowPoint", "windows", windows_mapWind
 Primitive controls_setBackgroundColor_pf("setBackgroundColor", "controls", controls_setBackgroundColor_cf);
 Primitive clipboard_get_pf("get", "clipboard", clipboard_get_cf);
 Primitive clipboard_set_pf("set", "clipboard", clipboard_set_cf);
-// IsParityNegative getObjectOffsetTM                                (to come)
+Primitive IsParityNegative_pf("IsParityNegative", IsParityNegative_cf);
+Primitive getObjectOffsetTM_pf("getObjectOffsetTM", getObjectOffsetTM_cf);
 Primitive releaseCapture_pf("releaseCapture", releaseCapture_cf);
 Primitive generateTextBitmap_pf("generateTextBitmap", generateTextBitmap_cf);
-// strings: tolower toupper                                          (to come)
+Primitive strings_tolower_pf("tolower", "strings", strings_tolower_cf);
+Primitive strings_toupper_pf("toupper", "strings", strings_toupper_cf);
 Primitive pixelsToTwips_pf("pixelsToTwips", pixelsToTwips_cf);
 Primitive twipsToPixels_pf("twipsToPixels", twipsToPixels_cf);
-// pickSubObject saveAppData loadAppData getStructContext
-// CheckMAXMessages                                                  (to come)
+// pickSubObject                                                     (to come)
+Primitive saveAppData_pf("saveAppData", saveAppData_cf);
+Primitive loadAppData_pf("loadAppData", loadAppData_cf);
+Primitive getStructContext_pf("getStructContext", getStructContext_cf);
+Primitive CheckMAXMessages_pf("CheckMAXMessages", CheckMAXMessages_cf);
 // the sub-object picking mode                                       (to come)
 Primitive ConsoleCommand_pf("ConsoleCommand", ConsoleCommand_cf);
 // tabctrl: addPage removePage getPageIndex setPageTitle getPageTitle

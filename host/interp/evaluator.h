@@ -23,3 +23,5 @@ Value* unary_op(Op op, Value* v);
 Value* convert_as(Value* v, Value* cls);
 Value* index_get(Value* object, Value* index);
 void index_set(Value* object, Value* index, Value* value);
+// Products of matrices and points (scene_builtins.cpp); null for other operands.
+Value* scene_binary_op(Op op, Value* a, Value* b);

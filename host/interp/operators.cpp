@@ -153,6 +153,7 @@ Value* binary_op(Op op, Value* a, Value* b) {
     if (is_number(a) && op == Op::mul && !is_number(b))
         if (Value* v = vector_op(op, b, a)) return v;
     if (Value* v = vector_op(op, a, b)) return v;
+    if (Value* v = scene_binary_op(op, a, b)) return v;
     throw NoMethodError(op_text(op), a);
 }
 

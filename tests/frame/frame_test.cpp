@@ -93,6 +93,9 @@ const std::vector<std::string> full_table = {
 const std::vector<std::string> required = {
     "metaclass CoolButton",           "metaclass DragControl",          "metaclass TabControl",
     "metaclass ToolbarControl",       "struct_global rivuvovi.version", "struct_global rivuvovi.copyright",
+    "primitive IsParityNegative",     "primitive getObjectOffsetTM",    "primitive strings.tolower",
+    "primitive strings.toupper",      "primitive saveAppData",          "primitive loadAppData",
+    "primitive getStructContext",     "primitive CheckMAXMessages",
 };
 
 std::vector<std::string> recorded() {

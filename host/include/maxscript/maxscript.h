@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "interpreter.h"
 #include "primitives.h"
+#include "scene_values.h"
 #include "streams.h"
 #include "threads.h"
 #include "value.h"

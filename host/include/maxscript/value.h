@@ -12,16 +12,13 @@
 #define MXS_API __declspec(dllimport)
 #endif
 
+#include "max/geometry.h"
+
 class CharStream;
 class ValueMetaClass;
 class Value;
-
-struct Point2 {
-    float x = 0, y = 0;
-};
-struct Point3 {
-    float x = 0, y = 0, z = 0;
-};
+class INode;
+class ReferenceTarget;
 
 // Placement tags for `new (GC_IN_HEAP) String(...)` and friends.
 enum GcPlacement : char { GC_IN_HEAP = 1, GC_ON_STACK = 2, GC_PERMANENT = 3 };
@@ -94,6 +91,11 @@ public:
     virtual Point2 to_point2();
     virtual Point3 to_point3();
     virtual COLORREF to_colorref();
+    // Scene values (scene_values.h): a node, a transform matrix, a scene
+    // object that carries app data.
+    virtual INode* to_node();
+    virtual Matrix3 to_matrix3();
+    virtual ReferenceTarget* to_reftarg();
 
     virtual BOOL is_function();
     virtual BOOL is_rolloutcontrol();

@@ -1,0 +1,66 @@
+// The stand-in MAXScript runtime: scene values as scripts see them.
+//
+//   matrix3 1 / matrix3 0 / matrix3 r1 r2 r3 r4    (matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])
+//   quat x y z w / quat degrees axis               (quat 0 0 0 1)
+//   dummy name:"d" pos:[0,0,0]                      $Dummy:d @ [0,0,0]
+//
+// A node value names its scene node by handle: once the node is deleted
+// the value prints as <Deleted scene node> and every other use raises
+// "Attempt to access deleted scene object".
+#pragma once
+
+#include "value.h"
+
+#include "max/scene.h"
+
+extern MXS_API ValueMetaClass Matrix3Value_class;  // "Matrix3"
+extern MXS_API ValueMetaClass QuatValue_class;     // "Quat"
+extern MXS_API ValueMetaClass MAXNode_class;       // "Node"
+extern MXS_API ValueMetaClass Dummy_class;         // "Dummy", the class of dummy nodes
+
+// .row1 .row2 .row3 .row4 (Point3), .translation (row4); all settable.
+class MXS_API Matrix3Value : public Value {
+public:
+    explicit Matrix3Value(const Matrix3& m);
+    Matrix3 m;
+
+    void sprin1(CharStream* s) override;
+    Matrix3 to_matrix3() override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+// .x .y .z .w; all settable.
+class MXS_API QuatValue : public Value {
+public:
+    explicit QuatValue(const Quat& q);
+    Quat q;
+
+    void sprin1(CharStream* s) override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+// .name, .pos, .transform, .objectOffsetPos (Point3), .objectOffsetRot
+// (Quat), .objectOffsetScale (Point3: the factors; setting one resets the
+// axis rotation); all settable. Two values of one node are ==.
+class MXS_API MAXNode : public Value {
+public:
+    explicit MAXNode(INode* node);
+    unsigned long handle;
+
+    // The node, or RuntimeError when it was deleted.
+    INode* node();
+    bool is_deleted();
+
+    void sprin1(CharStream* s) override;
+    Value* classOf_vf(Value** arg_list, int count) override;  // the object's class: Dummy
+    BOOL is_kind_of(ValueMetaClass* cls) override;
+    INode* to_node() override;
+    ReferenceTarget* to_reftarg() override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};

@@ -1,0 +1,192 @@
+// Matrices, quaternions and scene nodes as script values.
+
+#include "maxscript/errors.h"
+#include "maxscript/scene_values.h"
+#include "maxscript/streams.h"
+#include "maxscript/values.h"
+
+#include <cstdio>
+#include <string>
+
+ValueMetaClass Matrix3Value_class("Matrix3");
+ValueMetaClass QuatValue_class("Quat");
+ValueMetaClass MAXNode_class("Node");
+ValueMetaClass Dummy_class("Dummy");
+
+// Values of every other class have none of these forms.
+INode* Value::to_node() { throw ConversionError(this, "Node"); }
+Matrix3 Value::to_matrix3() { throw ConversionError(this, "Matrix3"); }
+ReferenceTarget* Value::to_reftarg() { throw ConversionError(this, "MAXObject"); }
+
+namespace {
+
+bool is_name(Value* v, const char* text) { return v == Name::intern(text); }
+
+std::string component(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", f);
+    return buf;
+}
+
+std::string point_text(const Point3& p) {
+    return "[" + component(p.x) + "," + component(p.y) + "," + component(p.z) + "]";
+}
+
+// The row a property names (row1 .. row4, translation), or -1.
+int matrix_row(Value* property) {
+    static const char* const names[] = {"row1", "row2", "row3", "row4"};
+    for (int i = 0; i < 4; i++)
+        if (is_name(property, names[i])) return i;
+    return is_name(property, "translation") ? 3 : -1;
+}
+
+// The member of a quaternion a property names, or null.
+float* quat_member(Quat& q, Value* property) {
+    if (is_name(property, "x")) return &q.x;
+    if (is_name(property, "y")) return &q.y;
+    if (is_name(property, "z")) return &q.z;
+    if (is_name(property, "w")) return &q.w;
+    return nullptr;
+}
+
+Quat quat_of(Value* v) {
+    if (v->tag != &QuatValue_class) throw ConversionError(v, "Quat");
+    return static_cast<QuatValue*>(v)->q;
+}
+
+}  // namespace
+
+// ---- Matrix3Value ----
+
+Matrix3Value::Matrix3Value(const Matrix3& m) : Value(&Matrix3Value_class), m(m) {}
+
+void Matrix3Value::sprin1(CharStream* s) {
+    CharStream::Lock hold(s);
+    s->puts("(matrix3");
+    for (int i = 0; i < 4; i++) s->printf(" %s", point_text(m.GetRow(i)).c_str());
+    s->putch(')');
+}
+
+Matrix3 Matrix3Value::to_matrix3() { return m; }
+
+Value* Matrix3Value::get_property(Value** arg_list, int count) {
+    int row = matrix_row(arg_list[0]);
+    if (row < 0) return Value::get_property(arg_list, count);
+    return new (GC_IN_HEAP) Point3Value(m.GetRow(row));
+}
+
+Value* Matrix3Value::set_property(Value** arg_list, int count) {
+    int row = matrix_row(arg_list[1]);
+    if (row < 0) return Value::set_property(arg_list, count);
+    m.SetRow(row, arg_list[0]->to_point3());
+    return arg_list[0];
+}
+
+BOOL Matrix3Value::equals(Value* other) {
+    return other->tag == &Matrix3Value_class && static_cast<Matrix3Value*>(other)->m == m;
+}
+
+// ---- QuatValue ----
+
+QuatValue::QuatValue(const Quat& q) : Value(&QuatValue_class), q(q) {}
+
+void QuatValue::sprin1(CharStream* s) {
+    s->printf("(quat %s %s %s %s)", component(q.x).c_str(), component(q.y).c_str(), component(q.z).c_str(),
+              component(q.w).c_str());
+}
+
+Value* QuatValue::get_property(Value** arg_list, int count) {
+    if (float* member = quat_member(q, arg_list[0])) return Float::intern(*member);
+    return Value::get_property(arg_list, count);
+}
+
+Value* QuatValue::set_property(Value** arg_list, int count) {
+    float* member = quat_member(q, arg_list[1]);
+    if (!member) return Value::set_property(arg_list, count);
+    *member = arg_list[0]->to_float();
+    return arg_list[0];
+}
+
+BOOL QuatValue::equals(Value* other) {
+    if (other->tag != &QuatValue_class) return FALSE;
+    Quat o = static_cast<QuatValue*>(other)->q;
+    return o.x == q.x && o.y == q.y && o.z == q.z && o.w == q.w;
+}
+
+// ---- MAXNode ----
+
+MAXNode::MAXNode(INode* node) : Value(&MAXNode_class), handle(node->GetHandle()) {}
+
+bool MAXNode::is_deleted() { return GetINodeByHandle(handle) == nullptr; }
+
+INode* MAXNode::node() {
+    INode* n = GetINodeByHandle(handle);
+    if (!n) throw RuntimeError("Attempt to access deleted scene object");
+    return n;
+}
+
+void MAXNode::sprin1(CharStream* s) {
+    INode* n = GetINodeByHandle(handle);
+    if (!n) {
+        s->puts("<Deleted scene node>");
+        return;
+    }
+    Point3 pos = n->GetNodeTM(MAXScript_interface->GetTime()).GetTrans();
+    s->printf("$%s:%s @ %s", n->ObjectClassName(), n->GetName(), point_text(pos).c_str());
+}
+
+Value* MAXNode::classOf_vf(Value**, int count) {
+    if (count != 0) throw ArgCountError("classOf", 1, count + 1);
+    node();  // a deleted node has no class to tell
+    return &Dummy_class;
+}
+
+// Every node here holds a dummy object.
+BOOL MAXNode::is_kind_of(ValueMetaClass* cls) { return cls == &Dummy_class || Value::is_kind_of(cls); }
+
+INode* MAXNode::to_node() { return node(); }
+ReferenceTarget* MAXNode::to_reftarg() { return node(); }
+
+Value* MAXNode::get_property(Value** arg_list, int count) {
+    Value* prop = arg_list[0];
+    INode* n = node();
+    TimeValue t = MAXScript_interface->GetTime();
+    if (is_name(prop, "name")) return new (GC_IN_HEAP) String(n->GetName());
+    if (is_name(prop, "pos")) return new (GC_IN_HEAP) Point3Value(n->GetNodeTM(t).GetTrans());
+    if (is_name(prop, "transform")) return new (GC_IN_HEAP) Matrix3Value(n->GetNodeTM(t));
+    if (is_name(prop, "objectOffsetPos")) return new (GC_IN_HEAP) Point3Value(n->GetObjOffsetPos());
+    if (is_name(prop, "objectOffsetRot")) return new (GC_IN_HEAP) QuatValue(n->GetObjOffsetRot());
+    if (is_name(prop, "objectOffsetScale")) return new (GC_IN_HEAP) Point3Value(n->GetObjOffsetScale().s);
+    return Value::get_property(arg_list, count);
+}
+
+Value* MAXNode::set_property(Value** arg_list, int count) {
+    Value* value = arg_list[0];
+    Value* prop = arg_list[1];
+    INode* n = node();
+    TimeValue t = MAXScript_interface->GetTime();
+    if (is_name(prop, "name")) {
+        n->SetName(value->to_string());
+    } else if (is_name(prop, "pos")) {
+        Matrix3 tm = n->GetNodeTM(t);
+        tm.SetTrans(value->to_point3());
+        n->SetNodeTM(t, tm);
+    } else if (is_name(prop, "transform")) {
+        n->SetNodeTM(t, value->to_matrix3());
+    } else if (is_name(prop, "objectOffsetPos")) {
+        n->SetObjOffsetPos(value->to_point3());
+    } else if (is_name(prop, "objectOffsetRot")) {
+        n->SetObjOffsetRot(quat_of(value));
+    } else if (is_name(prop, "objectOffsetScale")) {
+        ScaleValue scale;
+        scale.s = value->to_point3();
+        n->SetObjOffsetScale(scale);
+    } else {
+        return Value::set_property(arg_list, count);
+    }
+    return value;
+}
+
+BOOL MAXNode::equals(Value* other) {
+    return other->tag == &MAXNode_class && static_cast<MAXNode*>(other)->handle == handle;
+}
