@@ -13,6 +13,7 @@
 #include "maxscript/maxscript.h"
 
 #include "utilities/console/console_command.h"
+#include "utilities/scene/pick_sub_object.h"
 #include "utilities/windows/window_functions.h"
 
 // ---- first wave: static construction ----
@@ -44,9 +45,13 @@ Primitive generateTextBitmap_pf("generateTextBitmap", generateTextBitmap_cf);
 // strings: tolower toupper                                          (to come)
 Primitive pixelsToTwips_pf("pixelsToTwips", pixelsToTwips_cf);
 Primitive twipsToPixels_pf("twipsToPixels", twipsToPixels_cf);
-// pickSubObject saveAppData loadAppData getStructContext
-// CheckMAXMessages                                                  (to come)
-// the sub-object picking mode                                       (to come)
+Primitive pickSubObject_pf("pickSubObject", pickSubObject_cf);
+// saveAppData loadAppData getStructContext CheckMAXMessages         (to come)
+}  // namespace
+
+SubObjectPickMode sub_object_pick_mode;
+
+namespace {
 Primitive ConsoleCommand_pf("ConsoleCommand", ConsoleCommand_cf);
 // tabctrl: addPage removePage getPageIndex setPageTitle getPageTitle
 //          setPageImage getPageImage                                (to come)
