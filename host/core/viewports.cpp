@@ -110,7 +110,7 @@ bool is_viewport(HWND hwnd) { return hwnd && hwnd == viewport().hwnd; }
 void HitLog::Clear() { hits_.clear(); }
 int HitLog::Count() const { return static_cast<int>(hits_.size()); }
 void HitLog::LogHit(DWORD distance, DWORD hitInfo) { hits_.push_back({distance, hitInfo}); }
-HitRecord* HitLog::First() { return hits_.empty() ? nullptr : &hits_.front(); }
+HitRecord* HitLog::Hit(int index) { return index >= 0 && index < Count() ? &hits_[index] : nullptr; }
 
 HitRecord* HitLog::ClosestHit() {
     HitRecord* closest = nullptr;

@@ -11,7 +11,6 @@
 #include "maxscript/values.h"
 
 #include <algorithm>
-#include <exception>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 

@@ -23,7 +23,7 @@ public:
     void Clear();
     int Count() const;
     void LogHit(DWORD distance, DWORD hitInfo);
-    HitRecord* First();  // null when empty
+    HitRecord* Hit(int index);  // in the order found; null beyond the end
     // The nearest hit (the first found among equals), or null when empty.
     // Pointers into the log stay valid until it changes.
     HitRecord* ClosestHit();
