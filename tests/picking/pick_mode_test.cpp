@@ -30,7 +30,8 @@ class PickMode : public testing::Test {
 protected:
     void SetUp() override {
         init_thread_locals();
-        set_global(name("pick_calls"), new (GC_IN_HEAP) Array);
+        Value* calls_name = name("pick_calls");  // first: an allocation may collect the unrooted array
+        set_global(calls_name, new (GC_IN_HEAP) Array);
         call("execute", {text("fn pick_recorder i = (append pick_calls i; 1)")});
         call("pickSubObject", {text("pick_recorder")});
         mode = core()->GetCommandMode();

@@ -23,7 +23,8 @@ public:
 };
 
 void define_probe(const char* global, std::function<Value*(Value*)> body) {
-    set_global(Name::intern(global), new (GC_IN_HEAP) Probe(std::move(body)));
+    Value* name = Name::intern(global);  // first: an allocation may collect the unrooted probe
+    set_global(name, new (GC_IN_HEAP) Probe(std::move(body)));
 }
 
 class ScriptFunction : public testing::Test {
@@ -66,11 +67,8 @@ TEST_F(ScriptFunction, DuringTheCallItsSlotsLeadTheChainAboveAnAllocationFrame) 
 }
 
 TEST_F(ScriptFunction, EveryFailureLeavesTheChainAsItWasAndTheCollectorSound) {
-    define_probe("answers_fresh_array", [](Value*) -> Value* {
-        auto* a = new (GC_IN_HEAP) Array;
-        a->append(new (GC_IN_HEAP) String("fresh"));
-        return a;
-    });
+    // Only the call holds the array while its conversion error prints it.
+    define_probe("answers_fresh_array", [](Value*) -> Value* { return new (GC_IN_HEAP) Array; });
     const char* failing[] = {
         "fn broken i = (1 +",            // syntax
         "fn raises i = throw \"no\"",    // the call raises
