@@ -1,5 +1,6 @@
 // The stand-in 3ds Max core (core.dll) as modules see it: the core
 // interface, the colour manager, the fixed font and custom toolbars.
+// Command modes and viewports: command_modes.h, viewports.h.
 //
 // Everything here belongs to the host's main thread, the one that runs the
 // interpreter and the user interface.
