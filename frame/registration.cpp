@@ -14,6 +14,7 @@
 
 #include "utilities/console/console_command.h"
 #include "utilities/scene/scene_functions.h"
+#include "utilities/scene/pick_sub_object.h"
 #include "utilities/windows/window_functions.h"
 
 // ---- first wave: static construction ----
@@ -47,12 +48,16 @@ Primitive strings_tolower_pf("tolower", "strings", strings_tolower_cf);
 Primitive strings_toupper_pf("toupper", "strings", strings_toupper_cf);
 Primitive pixelsToTwips_pf("pixelsToTwips", pixelsToTwips_cf);
 Primitive twipsToPixels_pf("twipsToPixels", twipsToPixels_cf);
-// pickSubObject                                                     (to come)
+Primitive pickSubObject_pf("pickSubObject", pickSubObject_cf);
 Primitive saveAppData_pf("saveAppData", saveAppData_cf);
 Primitive loadAppData_pf("loadAppData", loadAppData_cf);
 Primitive getStructContext_pf("getStructContext", getStructContext_cf);
 Primitive CheckMAXMessages_pf("CheckMAXMessages", CheckMAXMessages_cf);
-// the sub-object picking mode                                       (to come)
+}  // namespace
+
+SubObjectPickMode sub_object_pick_mode;
+
+namespace {
 Primitive ConsoleCommand_pf("ConsoleCommand", ConsoleCommand_cf);
 // tabctrl: addPage removePage getPageIndex setPageTitle getPageTitle
 //          setPageImage getPageImage                                (to come)

@@ -16,6 +16,8 @@ void untrack_open(Value* v);
 
 // Writes a handler's error to the listener, as MAXScript reports it.
 void report_handler_error(Value* item, Value* event, const char* what);
+// The same for the exception being handled; call it inside a catch block.
+void report_current_exception(Value* item, Value* event);
 
 // Runs a handler of ro from a window message: errors go to the listener,
 // ro and extra stay out of the collector's reach meanwhile.

@@ -11,7 +11,6 @@
 #include "maxscript/values.h"
 
 #include <algorithm>
-#include <exception>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -106,12 +105,8 @@ BOOL deliver(Rollout* ro, RolloutControl* c, UINT message, WPARAM wParam, LPARAM
     Value* where = Name::intern("handle_control_message");
     try {
         return c->handle_control_message(ro, message, wParam, lParam);
-    } catch (const MAXScriptException& e) {
-        report_handler_error(c->name, where, e.message().c_str());
-    } catch (const std::exception& e) {
-        report_handler_error(c->name, where, ("-- Runtime error: " + std::string(e.what())).c_str());
     } catch (...) {
-        report_handler_error(c->name, where, "-- Runtime error: unknown exception");
+        report_current_exception(c->name, where);
     }
     return TRUE;
 }

@@ -107,6 +107,18 @@ void report_handler_error(Value* item, Value* event, const char* what) {
     out->flush();
 }
 
+void report_current_exception(Value* item, Value* event) {
+    try {
+        throw;
+    } catch (const MAXScriptException& e) {
+        report_handler_error(item, event, e.message().c_str());
+    } catch (const std::exception& e) {
+        report_handler_error(item, event, ("-- Runtime error: " + std::string(e.what())).c_str());
+    } catch (...) {
+        report_handler_error(item, event, "-- Runtime error: unknown exception");
+    }
+}
+
 Value* run_reported(Rollout* ro, Value* item, Value* event, Value** arg_list, int count, Value* extra) {
     ScopedAllocFrame frame;
     root_in_frame(ro);
@@ -114,12 +126,8 @@ Value* run_reported(Rollout* ro, Value* item, Value* event, Value** arg_list, in
     for (int i = 0; i < count; i++) root_in_frame(arg_list[i]);
     try {
         return ro->run_handler(item, event, arg_list, count);
-    } catch (const MAXScriptException& e) {
-        report_handler_error(item, event, e.message().c_str());
-    } catch (const std::exception& e) {
-        report_handler_error(item, event, ("-- Runtime error: " + std::string(e.what())).c_str());
     } catch (...) {
-        report_handler_error(item, event, "-- Runtime error: unknown exception");
+        report_current_exception(item, event);
     }
     return nullptr;
 }

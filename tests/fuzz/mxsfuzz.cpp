@@ -65,6 +65,9 @@ createDialog fz_closed
 fz_stale = fz_closed.hwnd
 destroyDialog fz_closed
 global fz_floater = newRolloutFloater "fuzz floater" 200 200
+global fz_node = dummy name:"fz_node"
+global fz_deleted = dummy name:"fz_deleted"
+delete fz_deleted
 )";
 
 const std::vector<std::string> pool = {
@@ -77,7 +80,8 @@ const std::vector<std::string> pool = {
     "#(fz_strip)", "#(fz_strip, undefined, 4, 1, 2, 3, 4, 5, 6)", "#(fz_page1, fz_page2)", "#(fz_page1, fz_page1)",
     "#(fz_page1, 5, fz_host)", "fz_page1", "fz_page2", "fz_host", "fz_closed", "fz_closed.b", "fz_floater",
     "fz_host.hwnd", "fz_stale", "fz_host.cb", "fz_host.sp", "fz_host.tc", "fz_host.tb", "fz_host.b",
-    "fz_stream", "fz_fn", "fz_inst", "print", "(stringStream \"\")",
+    "fz_stream", "fz_fn", "fz_inst", "print", "(stringStream \"\")", "fz_node", "fz_deleted", "(matrix3 1)",
+    "(matrix3 0)", "(scaleMatrix [-1,1,1])", "(quat 0 0 0 1)",
 };
 
 struct ControlKind {

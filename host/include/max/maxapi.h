@@ -1,5 +1,6 @@
 // The stand-in 3ds Max core (core.dll) as modules see it: the core
 // interface, the colour manager, the fixed font and custom toolbars.
+// Command modes and viewports: command_modes.h, viewports.h.
 //
 // Everything here belongs to the host's main thread, the one that runs the
 // interpreter and the user interface.
@@ -18,6 +19,10 @@
 
 typedef int TimeValue;  // scene time in ticks
 
+class CommandMode;
+class ViewExp;
+struct IPoint2;
+
 class CORE_API Interface {
 public:
     virtual ~Interface();
@@ -33,6 +38,29 @@ public:
     // keyboard messages go through the dialog manager). Answers TRUE, or
     // FALSE when a quit message was seen; that message is posted again.
     virtual BOOL CheckMAXMessages();
+
+    // ---- command modes (command_modes.h) ----
+    // Makes mode the current one. A mode already on the stack moves to the
+    // top instead of being stacked twice, so one pop ends it.
+    virtual void PushCommandMode(CommandMode* mode);
+    // Ends the current mode; the one below (if any) is current again.
+    virtual void PopCommandMode();
+    virtual CommandMode* GetCommandMode();  // the current mode, or null
+    virtual int GetCommandStackSize();
+
+    // ---- viewports (viewports.h) ----
+    // The viewport of a viewport window, or null for any other window;
+    // each one got must be given back with ReleaseViewport.
+    virtual ViewExp* GetViewport(HWND hwnd);
+    virtual void ReleaseViewport(ViewExp* vpt);  // null is ignored
+    // Makes the viewport of hwnd the active one; FALSE when hwnd is none.
+    virtual BOOL MakeActiveViewport(HWND hwnd);
+    // Hit-tests the sub-objects of the edited object at point p of vpt and
+    // logs each hit in vpt's sub-object hit list (which it does not clear).
+    // Only HITTYPE_POINT hits anything here; crossing and flags change
+    // nothing. Answers TRUE when something was hit.
+    virtual int SubObHitTest(TimeValue t, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt);
+    virtual HCURSOR GetSysCursor(int id);
 
 private:
     TimeValue time_ = 0;
@@ -160,3 +188,6 @@ struct CustButtonReleaser {
 };
 using CustToolbarRef = std::unique_ptr<ICustToolbar, CustToolbarReleaser>;
 using CustButtonRef = std::unique_ptr<ICustButton, CustButtonReleaser>;
+
+#include "command_modes.h"
+#include "viewports.h"
