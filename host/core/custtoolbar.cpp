@@ -230,7 +230,17 @@ const ATOM toolbar_atom = register_toolbar_class();
 
 // ---- the views ----
 
-class ButtonView final : public ICustButton {
+int live_views = 0;
+
+// Counts itself among the live views while it exists.
+struct CountedView {
+    CountedView() { live_views++; }
+    ~CountedView() { live_views--; }
+    CountedView(const CountedView&) = delete;
+    CountedView& operator=(const CountedView&) = delete;
+};
+
+class ButtonView final : public ICustButton, CountedView {
 public:
     ButtonView(std::weak_ptr<ToolbarState> state, int id) : state_(std::move(state)), id_(id) {}
 
@@ -266,7 +276,7 @@ private:
     int id_;
 };
 
-class ToolbarView final : public ICustToolbar {
+class ToolbarView final : public ICustToolbar, CountedView {
 public:
     explicit ToolbarView(std::weak_ptr<ToolbarState> state) : state_(std::move(state)) {}
 
@@ -344,3 +354,5 @@ ICustToolbar* GetICustToolbar(HWND hwnd) {
 void ReleaseICustToolbar(ICustToolbar* toolbar) { delete static_cast<ToolbarView*>(toolbar); }
 
 void ReleaseICustButton(ICustButton* button) { delete static_cast<ButtonView*>(button); }
+
+int live_custtoolbar_views() { return live_views; }

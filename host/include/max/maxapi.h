@@ -151,6 +151,10 @@ CORE_API ICustToolbar* GetICustToolbar(HWND toolbar);
 CORE_API void ReleaseICustToolbar(ICustToolbar* toolbar);  // null is ignored
 CORE_API void ReleaseICustButton(ICustButton* button);      // null is ignored
 
+// Toolbar and button views taken and not yet given back, in this process:
+// the host's own count, for finding views that are never released.
+CORE_API int live_custtoolbar_views();
+
 // One owner for a view: gives it back when it goes.
 struct CustToolbarReleaser {
     void operator()(ICustToolbar* toolbar) const { ReleaseICustToolbar(toolbar); }
