@@ -26,6 +26,7 @@
 //   uitest.toolbarToolRect w n                         tool n (from 1): #(left, top, width, height) in its client area,
 //                                                      undefined when there is no such tool
 //   uitest.toolbarViews()                              toolbar and button views not yet given back
+//   uitest.toolbarCallsAfterWindow()                   calls made through views whose window was gone
 //   uitest.captureWindow(), uitest.focusWindow()       handles, 0 for none
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
@@ -354,6 +355,11 @@ Value* toolbarViews_cf(Value**, int count) {
     return int_value(live_custtoolbar_views());
 }
 
+Value* toolbarCallsAfterWindow_cf(Value**, int count) {
+    check_arg_count(uitest.toolbarCallsAfterWindow, 0, count);
+    return int_value(custtoolbar_calls_after_window());
+}
+
 Value* captureWindow_cf(Value**, int count) {
     check_arg_count(uitest.captureWindow, 0, count);
     return handle_value(GetCapture());
@@ -410,6 +416,7 @@ UITEST(toolbarTools);
 UITEST(toolbarRows);
 UITEST(toolbarToolRect);
 UITEST(toolbarViews);
+UITEST(toolbarCallsAfterWindow);
 UITEST(captureWindow);
 UITEST(focusWindow);
 UITEST(clipRect);

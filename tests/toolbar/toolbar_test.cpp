@@ -192,6 +192,23 @@ TEST_F(ToolbarTest, ReportsTheSplitterClassButIsACustomToolbar) {
     EXPECT_EQ(toolbar->GetNumItems(), 1);
 }
 
+TEST_F(ToolbarTest, AToolbarWindowDestroyedAloneIsNoLongerUsed) {
+    HWND window = open_toolbar("images:#(strip, mask, 4)", "toolbar.addTool test_ro.tb #seperator");
+    int calls = custtoolbar_calls_after_window();
+    DestroyWindow(window);
+    ASSERT_TRUE(test_rollout()->is_open());
+    ASSERT_TRUE(run_script(R"(
+        assert_equal ok (toolbar.addTool test_ro.tb #seperator)
+        assert_equal ok (toolbar.addTool test_ro.tb #checkbutton #c 1 1 1 1 (color 1 2 3))
+        assert_equal 2 (test_ro.tb.numrows = 2)
+        assert_equal true (test_ro.tb.topborder = true)
+        assert_undefined test_ro.tb.width
+        assert_equal 50 (test_ro.tb.width = 50)
+    )",
+                           "destroyed", false));
+    EXPECT_EQ(custtoolbar_calls_after_window(), calls);
+}
+
 TEST_F(ToolbarTest, RegistersItsKeywordAndFunctions) {
     HMODULE module = rivuvovi_module().module;
     int found = 0;

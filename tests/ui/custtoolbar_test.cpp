@@ -267,6 +267,7 @@ TEST_F(CustToolbarTest, ViewsOutliveTheirWindowHarmlessly) {
     CustButtonRef check = button_of(4);
     check->SetCheck(TRUE);
     DestroyWindow(window);
+    int calls = custtoolbar_calls_after_window();
     EXPECT_EQ(toolbar->GetHwnd(), nullptr);
     EXPECT_EQ(toolbar->GetNumItems(), 0);
     EXPECT_EQ(toolbar->GetICustButton(4), nullptr);
@@ -276,6 +277,8 @@ TEST_F(CustToolbarTest, ViewsOutliveTheirWindowHarmlessly) {
     check->SetCheckHighlight(TRUE);
     EXPECT_FALSE(check->IsChecked());
     EXPECT_FALSE(check->GetCheckHighlight());
+    EXPECT_EQ(custtoolbar_calls_after_window(), calls + 9);  // every one of them counted
+    EXPECT_EQ(uitest::call("uitest.toolbarCallsAfterWindow", {})->to_int(), calls + 9);
 }
 
 TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
