@@ -65,7 +65,8 @@ void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE,
     if (strip->tag == &Array_class && static_cast<Array*>(strip)->size() == 3) {
         images.reset();
         images = make_toolbar_images(strip);
-        if (images) CustToolbarRef(GetICustToolbar(toolbar_window))->SetImage(images.get());
+        CustToolbarRef view(images ? GetICustToolbar(toolbar_window) : nullptr);
+        if (view) view->SetImage(images.get());
     }
     for (Value* setting : {n_numrows(), n_topborder(), n_bottomborder()}) {
         Value* value = _get_control_param(control_params, control_param_count, setting);
