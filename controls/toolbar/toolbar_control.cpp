@@ -27,11 +27,11 @@ void apply_setting(ICustToolbar* toolbar, Value* name, Value* value) {
         toolbar->SetBottomBorder(value->to_bool());
 }
 
-// A window's rectangle in its parent's client coordinates.
-RECT rect_in_parent(HWND window) {
+// A window's rectangle in the client coordinates of another.
+RECT rect_in(HWND window, HWND other) {
     RECT r{};
     GetWindowRect(window, &r);
-    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, other, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
@@ -92,14 +92,14 @@ ICustToolbar* ToolbarControl::live_toolbar() {
 Value* ToolbarControl::window_extent(Value* prop) {
     HWND window = control_window();
     if (!window) return undefined;
-    RECT r = rect_in_parent(window);
+    RECT r = rect_in(window, parent_rollout->page);
     return Integer::intern(prop == n_width ? r.right - r.left : r.bottom - r.top);
 }
 
 void ToolbarControl::set_window_extent(Value* prop, Value* value) {
     HWND window = control_window();
     if (!window) return;
-    RECT r = rect_in_parent(window);
+    RECT r = rect_in(window, parent_rollout->page);
     int width = r.right - r.left, height = r.bottom - r.top;
     (prop == n_width ? width : height) = value->to_int();
     SetWindowPos(window, nullptr, r.left, r.top, width, height, SWP_NOZORDER);
