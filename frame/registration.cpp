@@ -12,6 +12,8 @@
 
 #include "maxscript/maxscript.h"
 
+#include "controls/toolbar/toolbar_control.h"
+#include "controls/toolbar/toolbar_functions.h"
 #include "utilities/console/console_command.h"
 #include "utilities/scene/scene_functions.h"
 #include "utilities/scene/pick_sub_object.h"
@@ -66,7 +68,8 @@ Primitive ConsoleCommand_pf("ConsoleCommand", ConsoleCommand_cf);
 ValueMetaClass TabControl_class("TabControl");
 
 namespace {
-// toolbar: addTool removeTools                                      (to come)
+Primitive toolbar_addTool_pf("addTool", "toolbar", toolbar_addTool_cf);
+Primitive toolbar_removeTools_pf("removeTools", "toolbar", toolbar_removeTools_cf);
 }  // namespace
 
 ValueMetaClass ToolbarControl_class("ToolbarControl");
@@ -99,5 +102,5 @@ void register_with_host() {
     // 3. the keyword splitter                                      (to come)
     // 4. the keyword tabctrl                                       (to come)
     // 5. the CoolButton window class, then the keyword CoolButton  (to come)
-    // 6. the keyword toolbar                                       (to come)
+    install_rollout_control(Name::intern("toolbar"), make_control<ToolbarControl>);
 }

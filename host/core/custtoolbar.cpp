@@ -230,7 +230,26 @@ const ATOM toolbar_atom = register_toolbar_class();
 
 // ---- the views ----
 
-class ButtonView final : public ICustButton {
+int live_views = 0;
+int calls_after_window = 0;
+
+// The state of a view's window, or null once the window is gone; such a
+// call is counted, for tests that look for modules using dead views.
+StateRef reach(const std::weak_ptr<ToolbarState>& state) {
+    StateRef s = state.lock();
+    if (!s) calls_after_window++;
+    return s;
+}
+
+// Counts itself among the live views while it exists.
+struct CountedView {
+    CountedView() { live_views++; }
+    ~CountedView() { live_views--; }
+    CountedView(const CountedView&) = delete;
+    CountedView& operator=(const CountedView&) = delete;
+};
+
+class ButtonView final : public ICustButton, CountedView {
 public:
     ButtonView(std::weak_ptr<ToolbarState> state, int id) : state_(std::move(state)), id_(id) {}
 
@@ -250,14 +269,14 @@ private:
         return nullptr;
     }
     template <class F> void update(F change) {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         if (Tool* t = s ? tool(*s) : nullptr) {
             change(*t);
             InvalidateRect(s->hwnd, &t->rect, TRUE);
         }
     }
     template <class F> auto read(F query) -> decltype(query(std::declval<Tool&>())) {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         Tool* t = s ? tool(*s) : nullptr;
         return t ? query(*t) : decltype(query(*t)){};
     }
@@ -266,12 +285,12 @@ private:
     int id_;
 };
 
-class ToolbarView final : public ICustToolbar {
+class ToolbarView final : public ICustToolbar, CountedView {
 public:
     explicit ToolbarView(std::weak_ptr<ToolbarState> state) : state_(std::move(state)) {}
 
     HWND GetHwnd() override {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         return s ? s->hwnd : nullptr;
     }
     void SetImage(HIMAGELIST images) override {
@@ -286,7 +305,7 @@ public:
         });
     }
     int GetNumItems() override {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         return s ? static_cast<int>(s->tools.size()) : 0;
     }
     BOOL GetItem(int index, ToolItem* item) override {
@@ -296,7 +315,7 @@ public:
         return with_tool(index, [rect](const Tool& t) { *rect = t.rect; });
     }
     ICustButton* GetICustButton(int id) override {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         if (!s) return nullptr;
         bool found = std::any_of(s->tools.begin(), s->tools.end(),
                                  [id](const Tool& t) { return is_button(t) && t.item.id == id; });
@@ -312,19 +331,19 @@ public:
         update([rows](ToolbarState& s) { s.rows = std::max(rows, 1); });
     }
     int GetNumRows() override {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         return s ? s->rows : 0;
     }
 
 private:
     template <class F> BOOL with_tool(int index, F use) {
-        StateRef s = state_.lock();
+        StateRef s = reach(state_);
         if (!s || index < 0 || index >= static_cast<int>(s->tools.size())) return FALSE;
         use(s->tools[index]);
         return TRUE;
     }
     template <class F> void update(F change) {
-        if (StateRef s = state_.lock()) {
+        if (StateRef s = reach(state_)) {
             change(*s);
             changed(*s);
         }
@@ -344,3 +363,7 @@ ICustToolbar* GetICustToolbar(HWND hwnd) {
 void ReleaseICustToolbar(ICustToolbar* toolbar) { delete static_cast<ToolbarView*>(toolbar); }
 
 void ReleaseICustButton(ICustButton* button) { delete static_cast<ButtonView*>(button); }
+
+int live_custtoolbar_views() { return live_views; }
+
+int custtoolbar_calls_after_window() { return calls_after_window; }

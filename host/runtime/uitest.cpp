@@ -23,6 +23,10 @@
 //           imageUpDisabled, imageDownDisabled, checkHighlight, highlightColor,
 //           checked), ...); the last three undefined for separators
 //   uitest.toolbarRows w                               its row count
+//   uitest.toolbarToolRect w n                         tool n (from 1): #(left, top, width, height) in its client area,
+//                                                      undefined when there is no such tool
+//   uitest.toolbarViews()                              toolbar and button views not yet given back
+//   uitest.toolbarCallsAfterWindow()                   calls made through views whose window was gone
 //   uitest.captureWindow(), uitest.focusWindow()       handles, 0 for none
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
@@ -338,6 +342,24 @@ Value* toolbarRows_cf(Value** arg_list, int count) {
     return int_value(toolbar_arg("uitest.toolbarRows", arg_list[0])->GetNumRows());
 }
 
+Value* toolbarToolRect_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.toolbarToolRect, 2, count);
+    CustToolbarRef toolbar = toolbar_arg("uitest.toolbarToolRect", arg_list[0]);
+    RECT r{};
+    if (!toolbar->GetItemRect(arg_list[1]->to_int() - 1, &r)) return undefined;
+    return int_array({r.left, r.top, r.right - r.left, r.bottom - r.top});
+}
+
+Value* toolbarViews_cf(Value**, int count) {
+    check_arg_count(uitest.toolbarViews, 0, count);
+    return int_value(live_custtoolbar_views());
+}
+
+Value* toolbarCallsAfterWindow_cf(Value**, int count) {
+    check_arg_count(uitest.toolbarCallsAfterWindow, 0, count);
+    return int_value(custtoolbar_calls_after_window());
+}
+
 Value* captureWindow_cf(Value**, int count) {
     check_arg_count(uitest.captureWindow, 0, count);
     return handle_value(GetCapture());
@@ -392,6 +414,9 @@ UITEST(dlgItem);
 UITEST(controlId);
 UITEST(toolbarTools);
 UITEST(toolbarRows);
+UITEST(toolbarToolRect);
+UITEST(toolbarViews);
+UITEST(toolbarCallsAfterWindow);
 UITEST(captureWindow);
 UITEST(focusWindow);
 UITEST(clipRect);

@@ -267,6 +267,7 @@ TEST_F(CustToolbarTest, ViewsOutliveTheirWindowHarmlessly) {
     CustButtonRef check = button_of(4);
     check->SetCheck(TRUE);
     DestroyWindow(window);
+    int calls = custtoolbar_calls_after_window();
     EXPECT_EQ(toolbar->GetHwnd(), nullptr);
     EXPECT_EQ(toolbar->GetNumItems(), 0);
     EXPECT_EQ(toolbar->GetICustButton(4), nullptr);
@@ -276,6 +277,8 @@ TEST_F(CustToolbarTest, ViewsOutliveTheirWindowHarmlessly) {
     check->SetCheckHighlight(TRUE);
     EXPECT_FALSE(check->IsChecked());
     EXPECT_FALSE(check->GetCheckHighlight());
+    EXPECT_EQ(custtoolbar_calls_after_window(), calls + 9);  // every one of them counted
+    EXPECT_EQ(uitest::call("uitest.toolbarCallsAfterWindow", {})->to_int(), calls + 9);
 }
 
 TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
@@ -292,8 +295,26 @@ TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
     EXPECT_EQ(printed_form(tools), "#(#(3, 8, 16, 31, 1, 0, 0, 0, 0, undefined, undefined, undefined), "
                                    "#(1, 22, 20, 31, 0, 0, 1, 2, 3, true, (color 1 2 3), false))");
     EXPECT_EQ(uitest::call("uitest.toolbarRows", {handle})->to_int(), 2);
+    RECT second = rect_of(1);
+    EXPECT_EQ(printed_form(uitest::call("uitest.toolbarToolRect", {handle, uitest::integer(2)})),
+              "#(" + std::to_string(second.left) + ", " + std::to_string(second.top) + ", 22, 20)");
+    EXPECT_EQ(uitest::call("uitest.toolbarToolRect", {handle, uitest::integer(3)}), undefined);
     Value* not_a_toolbar = uitest::integer(static_cast<int>(reinterpret_cast<INT_PTR>(parent)));
     EXPECT_THROW(uitest::call("uitest.toolbarTools", {not_a_toolbar}), RuntimeError);
+}
+
+TEST_F(CustToolbarTest, LiveViewsAreCountedUntilGivenBack) {
+    int before = live_custtoolbar_views();
+    toolbar->AddTool(button(CTB_PUSHBUTTON, 3));
+    CustToolbarRef second(GetICustToolbar(window));
+    CustButtonRef push = button_of(3);
+    EXPECT_EQ(live_custtoolbar_views(), before + 2);
+    EXPECT_EQ(uitest::call("uitest.toolbarViews", {})->to_int(), before + 2);
+    DestroyWindow(window);  // a view outliving its window still counts
+    EXPECT_EQ(live_custtoolbar_views(), before + 2);
+    push.reset();
+    second.reset();
+    EXPECT_EQ(live_custtoolbar_views(), before);
 }
 
 }  // namespace

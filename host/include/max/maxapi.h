@@ -110,7 +110,8 @@ CORE_API HFONT GetFixedFont();
 // The interfaces are views of one toolbar window: each Get gives a new
 // one, each must be given back with its Release. A view outlives its
 // window harmlessly: once the window is gone its calls do nothing and its
-// queries answer null, 0 or FALSE.
+// queries answer null, 0 or FALSE; each such call is counted
+// (custtoolbar_calls_after_window), as the platform may not forgive it.
 
 enum ToolKind {
     CTB_PUSHBUTTON = 0,
@@ -178,6 +179,12 @@ protected:
 CORE_API ICustToolbar* GetICustToolbar(HWND toolbar);
 CORE_API void ReleaseICustToolbar(ICustToolbar* toolbar);  // null is ignored
 CORE_API void ReleaseICustButton(ICustButton* button);      // null is ignored
+
+// Toolbar and button views taken and not yet given back, in this process:
+// the host's own count, for finding views that are never released.
+CORE_API int live_custtoolbar_views();
+// Calls made through views whose window was gone (giving a view back is no call).
+CORE_API int custtoolbar_calls_after_window();
 
 // One owner for a view: gives it back when it goes.
 struct CustToolbarReleaser {
