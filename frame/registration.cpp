@@ -12,6 +12,7 @@
 
 #include "maxscript/maxscript.h"
 
+#include "controls/coolbutton/coolbutton.h"
 #include "utilities/console/console_command.h"
 #include "utilities/windows/window_functions.h"
 
@@ -87,6 +88,6 @@ void register_with_host() {
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
     // 3. the keyword splitter                                      (to come)
     // 4. the keyword tabctrl                                       (to come)
-    // 5. the CoolButton window class, then the keyword CoolButton  (to come)
+    register_coolbutton();
     // 6. the keyword toolbar                                       (to come)
 }
