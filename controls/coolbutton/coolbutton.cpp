@@ -15,12 +15,17 @@ Value* align_center() { return Name::intern("align_center"); }
 
 COLORREF host_color(int id) { return GetColorManager()->GetColor(id); }
 
-// The eleven colours, by parameter and property name.
-struct ColorField {
+// A stored setting under its parameter and property name.
+template <class T>
+struct Field {
     const char* name;
-    COLORREF CoolButton::*field;
+    T CoolButton::*field;
 };
-// In the order the parameters are read.
+using ColorField = Field<COLORREF>;
+using PointField = Field<Point2>;
+using FlagField = Field<bool>;
+
+// The eleven colours, in the order the parameters are read.
 const ColorField color_fields[] = {
     {"backColor", &CoolButton::back_color},
     {"textColor", &CoolButton::text_color},
@@ -35,10 +40,6 @@ const ColorField color_fields[] = {
     {"textColorDown", &CoolButton::text_color_down},
 };
 
-struct PointField {
-    const char* name;
-    Point2 CoolButton::*field;
-};
 const PointField point_fields[] = {
     {"textOffset", &CoolButton::text_offset},
     {"textDownOffset", &CoolButton::text_down_offset},
@@ -47,10 +48,6 @@ const PointField point_fields[] = {
 
 // The flags, each under its names; alwaysShowBorder is read after
 // alwaysDrawBorder, so it wins when both are given.
-struct FlagField {
-    const char* name;
-    bool CoolButton::*field;
-};
 const FlagField flag_fields[] = {
     {"checkButton", &CoolButton::check_button},
     {"checked", &CoolButton::checked},

@@ -27,9 +27,10 @@
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
+//   uitest.popups w, uitest.tooltipTools w             owned popups and tooltip tools (uitest_tooltips.cpp)
 
 #include "gdi_handles.h"
-#include "rollout_host.h"
+#include "uitest_support.h"
 
 #include "max/maxapi.h"
 #include "maxscript/bitmaps.h"
@@ -42,14 +43,9 @@
 
 namespace {
 
-Value* int_value(INT_PTR v) { return Integer::intern(static_cast<int>(v)); }
-Value* handle_value(HWND hwnd) { return int_value(reinterpret_cast<INT_PTR>(hwnd)); }
-
-HWND window_arg(const char* fn, Value* v) {
-    HWND hwnd = window_of_value(v);
-    if (!hwnd || !IsWindow(hwnd)) throw RuntimeError(std::string(fn) + ": no window for ", v);
-    return hwnd;
-}
+Value* int_value(INT_PTR v) { return uitest_int(v); }
+Value* handle_value(HWND hwnd) { return uitest_handle(hwnd); }
+HWND window_arg(const char* fn, Value* v) { return uitest_window_arg(fn, v); }
 
 POINT point_arg(Value* v) {
     Point2 p = v->to_point2();
