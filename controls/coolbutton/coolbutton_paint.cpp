@@ -13,6 +13,17 @@ namespace {
 
 using ScopedPen = ScopedGdiObject<HPEN>;
 
+// Interned once: names live as long as the process.
+struct AlignmentNames {
+    Value* center = Name::intern("align_center");
+    Value* right = Name::intern("align_right");
+    Value* bottom = Name::intern("align_bottom");
+};
+const AlignmentNames& alignment_names() {
+    static const AlignmentNames names;
+    return names;
+}
+
 struct Colors {
     COLORREF back, text;
 };
@@ -43,7 +54,7 @@ void draw_border(HDC dc, const RECT& r, COLORREF first, COLORREF second) {
 // Where the text starts along one axis: centred (padding unused), at the
 // far end less the padding, or at the padding.
 int aligned(Value* alignment, Value* far_end, int extent, int text_extent, float padding) {
-    if (alignment == Name::intern("align_center")) return (extent - text_extent) / 2;
+    if (alignment == alignment_names().center) return (extent - text_extent) / 2;
     if (alignment == far_end) return static_cast<int>(static_cast<float>(extent - text_extent) - padding);
     return static_cast<int>(padding);
 }
@@ -73,8 +84,8 @@ void paint_colors(CoolButton& b, HDC dc, const RECT& r, VisualState state) {
     const int length = static_cast<int>(b.text.size());
     SIZE extent{};
     GetTextExtentPoint32A(dc, b.text.c_str(), length, &extent);
-    int x = aligned(b.horizontal_alignment, Name::intern("align_right"), r.right - r.left, extent.cx, b.text_padding.x);
-    int y = aligned(b.vertical_alignment, Name::intern("align_bottom"), r.bottom - r.top, extent.cy, b.text_padding.y);
+    int x = aligned(b.horizontal_alignment, alignment_names().right, r.right - r.left, extent.cx, b.text_padding.x);
+    int y = aligned(b.vertical_alignment, alignment_names().bottom, r.bottom - r.top, extent.cy, b.text_padding.y);
     x = offset(x, b.text_offset.x);
     y = offset(y, b.text_offset.y);
     if (state == state_down) {
