@@ -116,6 +116,8 @@ bool CoolButton::is_open() const { return parent_rollout && parent_rollout->is_o
 
 void CoolButton::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int& current_y) {
     text = caption->eval()->to_string();
+    // A new window starts without the pointer, whatever the last one saw.
+    hover = pressed = false;
     next_id();
     parent_rollout = ro;
     Value* images_param = control_param(images);

@@ -93,6 +93,7 @@ const std::vector<std::string> full_table = {
 const std::vector<std::string> required = {
     "metaclass CoolButton",           "metaclass DragControl",          "metaclass TabControl",
     "metaclass ToolbarControl",       "struct_global rivuvovi.version", "struct_global rivuvovi.copyright",
+    "rollout_keyword CoolButton",
 };
 
 std::vector<std::string> recorded() {
