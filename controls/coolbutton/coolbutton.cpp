@@ -57,16 +57,11 @@ const FlagField flag_fields[] = {
 };
 constexpr int flag_parameter_count = 4;
 
-template <class Field>
-const Field* find_field(const Field* begin, const Field* end, Value* name) {
-    for (const Field* f = begin; f != end; ++f)
-        if (name == Name::intern(f->name)) return f;
+template <class T, size_t N>
+const Field<T>* find_field(const Field<T> (&table)[N], Value* name) {
+    for (const Field<T>& f : table)
+        if (name == Name::intern(f.name)) return &f;
     return nullptr;
-}
-
-template <class Field, size_t N>
-const Field* find_field(const Field (&table)[N], Value* name) {
-    return find_field(table, table + N, name);
 }
 
 // Temporary results of a property read.
@@ -183,7 +178,7 @@ Value* CoolButton::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
     if (prop == n_width) return temporary_integer(client_size(window).cx);
     if (prop == n_height) return temporary_integer(client_size(window).cy);
-    if (prop == n_images) return images ? images : undefined;
+    if (prop == n_images) return images ? images : undefined;  // undefined until an array is given
     if (prop == n_text) return new (GC_IN_HEAP) String(text.c_str());
     if (const ColorField* f = find_field(color_fields, prop)) return temporary_color(this->*f->field);
     if (const FlagField* f = find_field(flag_fields, prop)) return bool_result(this->*f->field);

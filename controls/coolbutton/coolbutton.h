@@ -4,10 +4,10 @@
 // script events for every mouse button and for the pointer entering and
 // leaving.
 //
-// coolbutton.cpp      the object, its creation parameters and properties
-// coolbutton_parts.cpp the image list and the tooltip the parameters build
-// coolbutton_window.cpp the window class, its procedure and the events
-// coolbutton_paint.cpp  painting a visual state
+//   coolbutton.cpp         the object, its creation parameters and properties
+//   coolbutton_parts.cpp   the image list and the tooltip the parameters build
+//   coolbutton_window.cpp  the window class, its procedure and the events
+//   coolbutton_paint.cpp   painting a visual state
 #pragma once
 
 #include "control_class.h"
@@ -39,7 +39,8 @@ public:
     void repaint();
     // The state painting shows now.
     VisualState visual_state() const;
-    // Rebuilds the image list from an images array (see coolbutton_parts.cpp).
+    // Rebuilds the image list from an images array (see coolbutton_parts.cpp);
+    // an element that does not convert raises its error and changes nothing.
     void build_image_list(Value* images_array);
     // Replaces the tooltip; null or empty text leaves none.
     void set_tooltip(const char* text);
