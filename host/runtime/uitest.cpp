@@ -9,7 +9,7 @@
 //   uitest.killFocus w                                 sends WM_KILLFOCUS
 //   uitest.send w msg wParam lParam post:false         any message
 //   uitest.input #event screenPt                       real input via SendInput
-//       (#move #leftDown #leftUp #rightDown #rightUp)
+//       (#move #leftDown #leftUp #rightDown #rightUp #middleDown #middleUp)
 //   uitest.pump ms                                     processes messages for ms milliseconds
 //   uitest.pixel w pt                                  colour of a client pixel, after painting
 //   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
@@ -146,6 +146,8 @@ Value* input_cf(Value** arg_list, int count) {
         case WM_LBUTTONUP: button = MOUSEEVENTF_LEFTUP; break;
         case WM_RBUTTONDOWN: button = MOUSEEVENTF_RIGHTDOWN; break;
         case WM_RBUTTONUP: button = MOUSEEVENTF_RIGHTUP; break;
+        case WM_MBUTTONDOWN: button = MOUSEEVENTF_MIDDLEDOWN; break;
+        case WM_MBUTTONUP: button = MOUSEEVENTF_MIDDLEUP; break;
         default: throw RuntimeError("uitest.input: not an input event: ", arg_list[0]);
     }
     INPUT input{};

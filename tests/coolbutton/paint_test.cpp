@@ -165,6 +165,10 @@ TEST(CoolButtonPaint, TextGoesWhereAlignmentPaddingAndOffsetsSay) {
     HWND centred = window_of("placed.centred");
     leave(centred);
     expect_box(Pixels(centred).box_of(down_text), reference_ink("Ab", (W - ext.cx) / 2 + 1 + 3, (H - ext.cy) / 2 + 1 + 2));
+
+    // A new text is drawn at once, in the same place rules.
+    run("placed.right.text = \"Abcd\"");
+    expect_box(Pixels(right).box_of(text), reference_ink("Abcd", W - fixed_extent("Abcd").cx - 4, H - ext.cy - 3));
     close("placed");
 }
 
