@@ -12,6 +12,7 @@
 
 #include "maxscript/maxscript.h"
 
+#include "controls/coolbutton/coolbutton.h"
 #include "controls/toolbar/toolbar_control.h"
 #include "controls/toolbar/toolbar_functions.h"
 #include "utilities/console/console_command.h"
@@ -101,6 +102,6 @@ void register_with_host() {
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
     // 3. the keyword splitter                                      (to come)
     // 4. the keyword tabctrl                                       (to come)
-    // 5. the CoolButton window class, then the keyword CoolButton  (to come)
+    register_coolbutton();
     install_rollout_control(Name::intern("toolbar"), make_control<ToolbarControl>);
 }

@@ -9,7 +9,7 @@
 //   uitest.killFocus w                                 sends WM_KILLFOCUS
 //   uitest.send w msg wParam lParam post:false         any message
 //   uitest.input #event screenPt                       real input via SendInput
-//       (#move #leftDown #leftUp #rightDown #rightUp)
+//       (#move #leftDown #leftUp #rightDown #rightUp #middleDown #middleUp)
 //   uitest.pump ms                                     processes messages for ms milliseconds
 //   uitest.pixel w pt                                  colour of a client pixel, after painting
 //   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
@@ -31,9 +31,10 @@
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
+//   uitest.popups w, uitest.tooltipTools w             owned popups and tooltip tools (uitest_tooltips.cpp)
 
 #include "gdi_handles.h"
-#include "rollout_host.h"
+#include "uitest_support.h"
 
 #include "max/maxapi.h"
 #include "maxscript/bitmaps.h"
@@ -46,14 +47,9 @@
 
 namespace {
 
-Value* int_value(INT_PTR v) { return Integer::intern(static_cast<int>(v)); }
-Value* handle_value(HWND hwnd) { return int_value(reinterpret_cast<INT_PTR>(hwnd)); }
-
-HWND window_arg(const char* fn, Value* v) {
-    HWND hwnd = window_of_value(v);
-    if (!hwnd || !IsWindow(hwnd)) throw RuntimeError(std::string(fn) + ": no window for ", v);
-    return hwnd;
-}
+Value* int_value(INT_PTR v) { return uitest_int(v); }
+Value* handle_value(HWND hwnd) { return uitest_handle(hwnd); }
+HWND window_arg(const char* fn, Value* v) { return uitest_window_arg(fn, v); }
 
 POINT point_arg(Value* v) {
     Point2 p = v->to_point2();
@@ -154,6 +150,8 @@ Value* input_cf(Value** arg_list, int count) {
         case WM_LBUTTONUP: button = MOUSEEVENTF_LEFTUP; break;
         case WM_RBUTTONDOWN: button = MOUSEEVENTF_RIGHTDOWN; break;
         case WM_RBUTTONUP: button = MOUSEEVENTF_RIGHTUP; break;
+        case WM_MBUTTONDOWN: button = MOUSEEVENTF_MIDDLEDOWN; break;
+        case WM_MBUTTONUP: button = MOUSEEVENTF_MIDDLEUP; break;
         default: throw RuntimeError("uitest.input: not an input event: ", arg_list[0]);
     }
     INPUT input{};

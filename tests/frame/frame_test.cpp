@@ -96,6 +96,7 @@ const std::vector<std::string> required = {
     "primitive IsParityNegative",     "primitive getObjectOffsetTM",    "primitive strings.tolower",
     "primitive strings.toupper",      "primitive saveAppData",          "primitive loadAppData",
     "primitive getStructContext",     "primitive CheckMAXMessages",
+    "rollout_keyword CoolButton",
 };
 
 std::vector<std::string> recorded() {

@@ -1,0 +1,91 @@
+// What a CoolButton's parameters build beside its window: the image list
+// cut from an image strip, and the tooltip.
+
+#include "coolbutton.h"
+
+#include "frame/module_state.h"
+#include "utilities/windows/scoped_gdi.h"
+#include "utilities/windows/value_conversion.h"
+
+#include "maxscript/maxscript.h"
+
+#include <algorithm>
+
+namespace {
+
+// Positions in an images array.
+constexpr int strip_element = 0;
+constexpr int mask_element = 1;
+constexpr int count_element = 2;
+constexpr int first_state_element = 3;
+
+}  // namespace
+
+// The array holds the strip, its mask (white marks what stays transparent),
+// the number of images in the strip and then the 1-based image numbers of
+// the visual states normal, down, over, pressed outside and disabled. The
+// first number also stands for over and pressed outside unless later
+// elements say otherwise.
+//
+// A strip that cannot be cut (no bitmap, a count of 0 or less, fewer
+// pixels than images) leaves the button without images: it paints its
+// colours and text. Every element converts before anything changes, so an
+// element that does not convert raises its error and the button keeps
+// what it had.
+void CoolButton::build_image_list(Value* images_array) {
+    const auto& elements = static_cast<Array*>(images_array)->data;
+    const int size = static_cast<int>(elements.size());
+    HIMAGELIST built = nullptr;
+    int indices[visual_state_count] = {0, 0, 0, 0, 0};
+    if (size > count_element) {
+        SIZE strip_size{};
+        ScopedBitmap strip(value_to_hbitmap(elements[strip_element], &strip_size));
+        ScopedBitmap mask(value_to_hbitmap(elements[mask_element]));
+        const int image_count = elements[count_element]->to_int();
+        for (int i = 0; strip && i < visual_state_count && i < size - first_state_element; i++) {
+            indices[i] = elements[first_state_element + i]->to_int() - 1;
+            if (i == state_normal) indices[state_over] = indices[state_pressed_outside] = indices[i];
+        }
+        if (strip && image_count > 0 && strip_size.cx >= image_count) {
+            built = ImageList_Create(strip_size.cx / image_count, strip_size.cy, ILC_COLOR24 | (mask ? ILC_MASK : 0),
+                                     image_count, 1);
+            if (built) ImageList_Add(built, strip.get(), mask.get());
+        }
+    }
+    destroy_image_list();
+    image_list = built;
+    images = images_array;
+    std::copy(std::begin(indices), std::end(indices), image_index);
+    repaint();
+}
+
+void CoolButton::set_tooltip(const char* tip) {
+    if (tooltip && IsWindow(tooltip)) DestroyWindow(tooltip);
+    tooltip = nullptr;
+    if (!tip || !*tip || !window) return;
+    HINSTANCE instance = module_state().instance;
+    tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance,
+                              nullptr);
+    if (!tooltip) return;
+    SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;  // 44
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = 0;
+    GetClientRect(window, &tool.rect);
+    tool.hinst = instance;
+    tool.lpszText = const_cast<char*>(tip);
+    SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CoolButton::fit_tooltip() {
+    if (!tooltip || !window) return;
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = window;
+    tool.uId = 0;
+    GetClientRect(window, &tool.rect);
+    SendMessageA(tooltip, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+}
