@@ -27,6 +27,7 @@
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
+//   uitest.tabItemRect, uitest.tabItem                 items of a tab control (uitest_tabs.cpp)
 
 #include "gdi_handles.h"
 #include "rollout_host.h"
