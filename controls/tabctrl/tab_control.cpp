@@ -36,6 +36,37 @@ LRESULT send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window ? SendMessageA(window, message, wParam, lParam) : 0;
 }
 
+// A page never takes the activation from the window the user works in:
+// while its dialog opens, the system may not activate that dialog. (It
+// would give the activation back when the page turns into a child, which
+// costs more than the rest of hosting the page.) Openings nest when a
+// page's open handler adds pages elsewhere.
+std::vector<Value*> pages_opening;
+
+LRESULT CALLBACK refuse_page_activation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE)
+        for (Value* v : pages_opening)
+            if (v->tag == &Rollout_class && static_cast<Rollout*>(v)->page == reinterpret_cast<HWND>(wParam)) return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class QuietOpening {
+public:
+    explicit QuietOpening(Value* rollout)
+        : hook_(SetWindowsHookExA(WH_CBT, refuse_page_activation, nullptr, GetCurrentThreadId())) {
+        pages_opening.push_back(rollout);
+    }
+    ~QuietOpening() {
+        pages_opening.pop_back();
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    QuietOpening(const QuietOpening&) = delete;
+    QuietOpening& operator=(const QuietOpening&) = delete;
+
+private:
+    HHOOK hook_;
+};
+
 // The rollout opened as a dialog the way a script opens it: the global
 // createdialog, compiled from its name, applied to the rollout, width and
 // height 0 and the position -50, -50. Errors reach the caller.
@@ -48,6 +79,7 @@ void open_as_dialog(Value* rollout) {
     Value* create_dialog = root_in_frame(code->eval());
     Value* args[] = {rollout, Integer::intern(0), Integer::intern(0), Integer::intern(centred_on_screen),
                      Integer::intern(centred_on_screen)};
+    QuietOpening quiet(rollout);
     create_dialog->apply(args, 5);
 }
 
