@@ -394,9 +394,11 @@ void TabControl::LayoutPages() {
         if (HWND page = page_window(i)) move_to(page, area);
 }
 
-// Showing a shown page or hiding a hidden one changes nothing, so it is
-// skipped: selecting among many pages touches only two of them.
+// A hidden tab control shows no page. Showing a shown page or hiding a
+// hidden one changes nothing, so it is skipped: selecting among many pages
+// touches only two of them.
 void TabControl::ShowPage(int index, bool show) {
+    show = show && visible;
     HWND page = page_window(index);
     if (!page || ((GetWindowLongPtrA(page, GWL_STYLE) & WS_VISIBLE) != 0) == show) return;
     ShowWindow(page, show ? SW_SHOW : SW_HIDE);

@@ -186,9 +186,9 @@ Value* TabControl::set_property(Value** arg_list, int count) {
         return value;
     }
     if (prop == n.visible) {
-        bool shown = value->to_bool();
-        ShowPage(selected_index, shown);
-        return ModuleControl::set_property(arg_list, count);  // keeps the flag, shows or hides the tab window
+        Value* result = ModuleControl::set_property(arg_list, count);  // keeps the flag, shows or hides the tab window
+        ShowPage(selected_index, visible);
+        return result;
     }
     bool matched = false;
     Value* result = set_numbered(value, prop, &matched);
