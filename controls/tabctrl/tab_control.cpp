@@ -30,8 +30,6 @@ constexpr int page_gap = 4;                         // between the tab rows and 
 constexpr int title_buffer = 128;
 constexpr int title_read_buffer = 256;
 
-enum Notification { left_click = 1, right_click = 2, count_changed = 4, selection_synced = 8 };
-
 LRESULT send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window ? SendMessageA(window, message, wParam, lParam) : 0;
 }
@@ -447,6 +445,7 @@ void TabControl::forget_images() {
 // were. A count below 1, or one above the strip's width, makes no list:
 // there would be no image of at least one pixel to cut.
 void TabControl::SetImages(Array* images) {
+    if (!tab_window) return;
     ScopedBitmap strip, mask;
     SIZE size{};
     int count = 0;

@@ -38,6 +38,10 @@ inline int zero_based(int number) { return number == INT_MIN ? INT_MIN : number 
 
 class TabControl : public ModuleControl {
 public:
+    // The codes of the WM_COMMAND notifications the tab window sends its
+    // rollout; each becomes the event of the same name.
+    enum Notification { left_click = 1, right_click = 2, count_changed = 4, selection_synced = 8 };
+
     TabControl(Value* name, Value* caption, Value** params, int count);
 
     // Rollout control operations.

@@ -30,10 +30,10 @@ const TabNames& names() {
 
 Value* event_of(int code) {
     switch (code) {
-        case 1: return names().leftclick;
-        case 2: return names().rightclick;
-        case 4: return names().countchanged;
-        case 8: return names().selected;
+        case TabControl::left_click: return names().leftclick;
+        case TabControl::right_click: return names().rightclick;
+        case TabControl::count_changed: return names().countchanged;
+        case TabControl::selection_synced: return names().selected;
         default: return nullptr;
     }
 }
