@@ -130,6 +130,33 @@ TEST_F(TabControlTest, PagesFollowTheTabWindowWhenItMovesOrResizes) {
     call("destroyDialog", {host});
 }
 
+TEST_F(TabControlTest, DestroyingTheTabWindowClosesEveryPageInOrderWhateverTheirHandlersDo) {
+    Rollout* host = tab_host("destroyed", {name("destroypages"), false_value});
+    Rollout* extra = page("destroyed_extra");
+    std::vector<Rollout*> pages;
+    std::vector<std::string> closed;
+    for (const char* page_name : {"destroyed_a", "destroyed_b", "destroyed_c"}) {
+        Rollout* p = page(page_name);
+        pages.push_back(p);
+        // Each close handler changes the pages: adds one, removes the next.
+        p->add_handler(p->name, n_close, recorder([&closed, host, extra, page_name](Value**, int) {
+            closed.push_back(page_name);
+            call("tabctrl.addPage", {tabs_of(host), extra});
+            call("tabctrl.removePage", {tabs_of(host), integer(1)});
+        }));
+    }
+    call("createDialog", {host});
+    for (Rollout* p : pages) call("tabctrl.addPage", {tabs_of(host), p});
+
+    DestroyWindow(tab_window(host));
+    EXPECT_EQ(closed, (std::vector<std::string>{"destroyed_a", "destroyed_b", "destroyed_c"}));
+    for (Rollout* p : pages) EXPECT_FALSE(p->is_open());
+    EXPECT_FALSE(extra->is_open());
+    EXPECT_EQ(static_cast<Array*>(get(tabs_of(host), "pages"))->size(), 0);
+    EXPECT_EQ(call("tabctrl.addPage", {tabs_of(host), extra})->to_int(), 0);
+    call("destroyDialog", {host});
+}
+
 // A tab window that refuses every new tab.
 LRESULT CALLBACK refusing_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == TCM_INSERTITEMA) return -1;
