@@ -8,7 +8,7 @@
 // Each side runs in alternation, and the medians are compared, so a slow
 // moment of the machine falls on both. Exits 1 when a goal is missed.
 
-#include "plugins.h"
+#include "loaded_module.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
@@ -28,10 +28,6 @@ namespace {
 constexpr int side = 1024;
 constexpr int rounds = 15;
 
-struct Comparison {
-    double ours, bare;
-};
-
 Comparison compare(const std::function<void()>& ours, const std::function<void()>& bare) {
     ours();  // warm both paths up
     bare();
@@ -42,14 +38,6 @@ Comparison compare(const std::function<void()>& ours, const std::function<void()
         collect_garbage();
     }
     return {median(a), median(b)};
-}
-
-bool report(const char* what, Comparison c, double goal) {
-    double ratio = c.ours / c.bare;
-    bool met = ratio <= goal;
-    std::printf("%-34s ours %8.2f ms  bare %8.2f ms  ratio %.3f  (goal <= %.1f) %s\n", what, c.ours, c.bare, ratio,
-                goal, met ? "met" : "MISSED");
-    return met;
 }
 
 Value* global(const char* name) { return get_global(Name::intern(name)); }
@@ -113,11 +101,7 @@ void bare_clipboard_set(const BITMAPINFO* dib) {
 }  // namespace
 
 int main() {
-    init_thread_locals();
-    char path[MAX_PATH];
-    std::string exe(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-    std::vector<LoadedPlugin> loaded;
-    if (!load_plugin(exe.substr(0, exe.find_last_of("\\/")) + "\\plugins\\rivuvovi.dlx", loaded)) return 2;
+    if (!load_rivuvovi()) return 2;
     ScopedAllocFrame frame;
 
     std::string text = forty_lines();

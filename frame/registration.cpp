@@ -13,6 +13,8 @@
 #include "maxscript/maxscript.h"
 
 #include "controls/coolbutton/coolbutton.h"
+#include "controls/tabctrl/tab_control.h"
+#include "controls/tabctrl/tab_functions.h"
 #include "controls/toolbar/toolbar_control.h"
 #include "controls/toolbar/toolbar_functions.h"
 #include "utilities/console/console_command.h"
@@ -62,8 +64,13 @@ SubObjectPickMode sub_object_pick_mode;
 
 namespace {
 Primitive ConsoleCommand_pf("ConsoleCommand", ConsoleCommand_cf);
-// tabctrl: addPage removePage getPageIndex setPageTitle getPageTitle
-//          setPageImage getPageImage                                (to come)
+Primitive tabctrl_addPage_pf("addPage", "tabctrl", tabctrl_addPage_cf);
+Primitive tabctrl_removePage_pf("removePage", "tabctrl", tabctrl_removePage_cf);
+Primitive tabctrl_getPageIndex_pf("getPageIndex", "tabctrl", tabctrl_getPageIndex_cf);
+Primitive tabctrl_setPageTitle_pf("setPageTitle", "tabctrl", tabctrl_setPageTitle_cf);
+Primitive tabctrl_getPageTitle_pf("getPageTitle", "tabctrl", tabctrl_getPageTitle_cf);
+Primitive tabctrl_setPageImage_pf("setPageImage", "tabctrl", tabctrl_setPageImage_cf);
+Primitive tabctrl_getPageImage_pf("getPageImage", "tabctrl", tabctrl_getPageImage_cf);
 }  // namespace
 
 ValueMetaClass TabControl_class("TabControl");
@@ -101,7 +108,7 @@ void register_with_host() {
     define_struct_global("version", "rivuvovi", get_version, nullptr);
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
     // 3. the keyword splitter                                      (to come)
-    // 4. the keyword tabctrl                                       (to come)
+    install_rollout_control(Name::intern("tabctrl"), make_control<TabControl>);
     register_coolbutton();
     install_rollout_control(Name::intern("toolbar"), make_control<ToolbarControl>);
 }

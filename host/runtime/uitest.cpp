@@ -32,6 +32,7 @@
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
 //   uitest.popups w, uitest.tooltipTools w             owned popups and tooltip tools (uitest_tooltips.cpp)
+//   uitest.tabItemRect, uitest.tabItem                 items of a tab control (uitest_tabs.cpp)
 
 #include "gdi_handles.h"
 #include "uitest_support.h"

@@ -1,0 +1,484 @@
+// The tab control's window and its pages: creation, the replacement window
+// procedure of the tab window, and every page operation.
+//
+// Script handlers run inside NotifyParent and inside the closing of a page,
+// in the middle of these operations. Whatever a handler does to the pages
+// (add, remove, replace, close the rollout), each operation finishes its
+// own changes to the table and the tabs before it can run one, and loops
+// that run them walk a copy held in a collector frame.
+
+#include "tab_control.h"
+
+#include "utilities/windows/scoped_gdi.h"
+#include "utilities/windows/value_conversion.h"
+
+#include "maxscript/interpreter.h"
+#include "maxscript/threads.h"
+
+#include <algorithm>
+
+namespace {
+
+const char control_property[] = "TABCTRLPROP";
+const char old_proc_property[] = "__OLD_WND_PROC_ID__";
+
+constexpr int default_width = 90;
+constexpr int default_height = 30;
+constexpr int centred_on_screen = -50;
+constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup and box bits
+constexpr int page_gap = 4;                         // between the tab rows and the page
+constexpr int title_buffer = 128;
+constexpr int title_read_buffer = 256;
+
+LRESULT send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return window ? SendMessageA(window, message, wParam, lParam) : 0;
+}
+
+// A page never takes the activation from the window the user works in:
+// while its dialog opens, the system may not activate that dialog. (It
+// would give the activation back when the page turns into a child, which
+// costs more than the rest of hosting the page.) Openings nest when a
+// page's open handler adds pages elsewhere.
+std::vector<Value*> pages_opening;
+
+LRESULT CALLBACK refuse_page_activation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE)
+        for (Value* v : pages_opening)
+            if (v->tag == &Rollout_class && static_cast<Rollout*>(v)->page == reinterpret_cast<HWND>(wParam)) return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class QuietOpening {
+public:
+    explicit QuietOpening(Value* rollout)
+        : hook_(SetWindowsHookExA(WH_CBT, refuse_page_activation, nullptr, GetCurrentThreadId())) {
+        pages_opening.push_back(rollout);
+    }
+    ~QuietOpening() {
+        pages_opening.pop_back();
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    QuietOpening(const QuietOpening&) = delete;
+    QuietOpening& operator=(const QuietOpening&) = delete;
+
+private:
+    HHOOK hook_;
+};
+
+// The rollout opened as a dialog the way a script opens it: the global
+// createdialog, compiled from its name, applied to the rollout, width and
+// height 0 and the position -50, -50. Errors reach the caller.
+void open_as_dialog(Value* rollout) {
+    init_thread_locals();
+    ScopedAllocFrame frame;  // the parser, the source, the code and the function
+    auto* parser = static_cast<Parser*>(root_in_frame(new (GC_IN_HEAP) Parser()));
+    auto* source = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream("createdialog")));
+    Value* code = root_in_frame(parser->compile(source));
+    Value* create_dialog = root_in_frame(code->eval());
+    Value* args[] = {rollout, Integer::intern(0), Integer::intern(0), Integer::intern(centred_on_screen),
+                     Integer::intern(centred_on_screen)};
+    QuietOpening quiet(rollout);
+    create_dialog->apply(args, 5);
+}
+
+// The host subclasses a dialog's children and keeps their own procedures
+// in a property; a page's children get theirs back.
+BOOL CALLBACK give_back_procedure(HWND child, LPARAM) {
+    if (HANDLE old = GetPropA(child, old_proc_property)) {
+        RemovePropA(child, old_proc_property);
+        SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    }
+    return TRUE;
+}
+
+void make_child_window(HWND page, HWND parent) {
+    LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
+    SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles) | WS_CHILD | WS_VISIBLE);
+    SetParent(page, parent);
+}
+
+bool tabs_at_bottom(HWND tab_window) { return GetWindowLongPtrA(tab_window, GWL_STYLE) & TCS_BOTTOM; }
+
+RECT first_tab_rect(HWND tab_window) {
+    RECT r{};
+    send(tab_window, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+// The band of tab rows moves the page area's top (or bottom) edge by band.
+RECT without_tab_band(RECT area, int band, HWND tab_window) {
+    if (tabs_at_bottom(tab_window)) area.bottom -= band;
+    else area.top += band;
+    return area;
+}
+
+void move_to(HWND window, const RECT& r) { MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE); }
+
+// Keeps the values of a copy from the collector while handlers run.
+template <class T>
+std::vector<T> rooted_copy(const std::vector<T>& values) {
+    for (T v : values) root_in_frame(v);
+    return values;
+}
+
+}  // namespace
+
+TabControl::TabControl(Value* name, Value* caption, Value** params, int count)
+    : ModuleControl(name, caption, params, count, TabControl_class, "TabCtrl:%s") {}
+
+void TabControl::gc_trace() {
+    ModuleControl::gc_trace();
+    for (Rollout* page : pages) gc_mark(page);
+    gc_mark(image_strip);
+    gc_mark(mask_strip);
+}
+
+// ---- the tab window ----
+
+void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE instance, int& current_y) {
+    next_id();
+    parent_rollout = ro;
+    layout_data pos;
+    setup_layout(ro, &pos, current_y);
+    Value* width = control_param(width);
+    Value* height = control_param(height);
+    pos.width = width == unsupplied ? default_width : width->to_int();
+    pos.height = height == unsupplied ? default_height : height->to_int();
+    Value* multiline = control_param(multiline);
+    bool wraps = multiline != unsupplied && multiline->to_bool();
+    process_layout_params(ro, &pos, current_y);
+
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (wraps ? TCS_MULTILINE : 0);
+    HWND window = CreateWindowExA(0, control_window_class(), "", style, pos.left, pos.top, pos.width, pos.height,
+                                  parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control_ID)), instance,
+                                  nullptr);
+    if (!window) return;  // no tab window: the page operations do nothing
+    Value* min_tab_width = control_param(mintabwidth);
+    if (min_tab_width != unsupplied) send(window, TCM_SETMINTABWIDTH, 0, min_tab_width->to_int());
+    take_over_window(window);
+
+    // Set before the pages open, so that handlers running meanwhile see the
+    // declared choice.
+    destroy_pages = control_param(destroypages) != false_value;
+    SetPages(control_param(pages));
+    Value* images = _get_control_param(control_params, control_param_count, n_images);
+    if (images->tag == &Array_class) SetImages(static_cast<Array*>(images));
+}
+
+void TabControl::take_over_window(HWND window) {
+    tab_window = window;
+    selected_index = -1;
+    SetPropA(window, control_property, this);
+    previous_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
+    protect_value(this);  // the window holds the control until on_nc_destroy
+}
+
+LRESULT CALLBACK TabControl::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* control = static_cast<TabControl*>(GetPropA(hwnd, control_property));
+    if (!control) return DefWindowProcA(hwnd, message, wParam, lParam);
+    switch (message) {
+        case WM_DESTROY: return control->on_destroy(hwnd, message, wParam, lParam);
+        case WM_NCDESTROY: return control->on_nc_destroy(hwnd, message, wParam, lParam);
+        case WM_LBUTTONDOWN: return control->on_left_button_down(hwnd, message, wParam, lParam);
+        case WM_LBUTTONUP: return control->on_button_up(hwnd, message, wParam, lParam, left_click);
+        case WM_RBUTTONUP: return control->on_button_up(hwnd, message, wParam, lParam, right_click);
+        case WM_MOVE:
+        case WM_SIZE: return control->on_move_or_size(hwnd, message, wParam, lParam);
+        default: return control->forward(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT TabControl::forward(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcA(previous_proc, hwnd, message, wParam, lParam);
+}
+
+// Every page closes before the tab window goes, whatever destroy pages
+// says. The control lets go of the window first: what the pages' close
+// handlers do to the control meanwhile changes nothing.
+LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND host = GetParent(hwnd);
+    tab_window = nullptr;
+    selected_index = -1;
+    ScopedAllocFrame frame;
+    std::vector<Rollout*> closing = rooted_copy(pages);
+    pages.clear();
+    for (Rollout* page : closing)
+        if (page->page && GetAncestor(page->page, GA_PARENT) == host) send(page->page, WM_CLOSE);
+    return forward(hwnd, message, wParam, lParam);
+}
+
+LRESULT TabControl::on_nc_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC previous = previous_proc;
+    RemovePropA(hwnd, control_property);
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    previous_proc = nullptr;
+    forget_images();
+    unprotect_value(this);  // nothing touches the control after this
+    return CallWindowProcA(previous, hwnd, message, wParam, lParam);
+}
+
+// The tab window selects on the press, inside its own procedure.
+LRESULT TabControl::on_left_button_down(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = forward(hwnd, message, wParam, lParam);
+    if (tab_window && send(tab_window, TCM_GETCURSEL) != selected_index) SyncSelection();
+    return result;
+}
+
+LRESULT TabControl::on_button_up(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int code) {
+    LRESULT result = forward(hwnd, message, wParam, lParam);
+    TCHITTESTINFO hit{};
+    hit.pt.x = static_cast<short>(LOWORD(lParam));
+    hit.pt.y = static_cast<short>(HIWORD(lParam));
+    int tab = static_cast<int>(send(tab_window, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    NotifyParent(code, tab + 1);
+    return result;
+}
+
+LRESULT TabControl::on_move_or_size(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = forward(hwnd, message, wParam, lParam);
+    LayoutPages();
+    return result;
+}
+
+void TabControl::NotifyParent(int code, int argument) {
+    event_argument = argument;
+    if (!tab_window) return;
+    WORD id = LOWORD(GetWindowLongPtrA(tab_window, GWLP_ID));
+    send(GetParent(tab_window), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(tab_window));
+}
+
+// ---- pages ----
+
+HWND TabControl::page_window(int index) const {
+    if (!has_page(index) || !tab_window) return nullptr;
+    HWND page = pages[index]->page;
+    // A page the script closed, or closed and opened elsewhere, is no longer ours to move.
+    return page && GetAncestor(page, GA_PARENT) == GetParent(tab_window) ? page : nullptr;
+}
+
+RECT TabControl::tab_area() const {
+    RECT r{};
+    GetClientRect(tab_window, &r);
+    MapWindowPoints(tab_window, GetParent(tab_window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int TabControl::AddPage(Value* rollout, bool relayout) {
+    if (!tab_window) return -1;
+    open_as_dialog(rollout);
+    if (rollout->tag != &Rollout_class) return -1;
+    auto* ro = static_cast<Rollout*>(rollout);
+    HWND page = ro->page;
+    if (!page) return -1;  // its open handler closed it again
+    ShowWindow(page, SW_HIDE);
+    char title[title_buffer] = "";
+    GetWindowTextA(page, title, sizeof title);
+
+    // The open handler may have closed the tab control's rollout.
+    int tab = -1;
+    if (tab_window) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = title;
+        item.iImage = -1;
+        tab = static_cast<int>(send(tab_window, TCM_INSERTITEMA, page_count(), reinterpret_cast<LPARAM>(&item)));
+    }
+    if (tab == -1) {
+        send(page, WM_CLOSE);  // nothing would own it
+        NotifyParent(count_changed, page_count());
+        return -1;
+    }
+    pages.push_back(ro);
+    EnumChildWindows(page, give_back_procedure, 0);
+    make_child_window(page, GetParent(tab_window));
+
+    RECT first = first_tab_rect(tab_window);
+    RECT placement = without_tab_band(tab_area(), first.top + first.bottom, tab_window);
+    selected_index = static_cast<int>(send(tab_window, TCM_GETCURSEL));
+    ShowPage(tab, tab == selected_index);
+    move_to(page, placement);
+    if (relayout) LayoutPages();
+    NotifyParent(count_changed, page_count());
+    return tab;
+}
+
+void TabControl::close_or_hide(HWND page) {
+    if (destroy_pages) send(page, WM_CLOSE);
+    else ShowWindow(page, SW_HIDE);
+}
+
+// The page leaves the table and its tab goes before it closes, so its close
+// handler finds the control already without it.
+void TabControl::RemovePageAt(int index) {
+    HWND page = page_window(index);
+    pages.erase(pages.begin() + index);
+    send(tab_window, TCM_DELETEITEM, index);
+    if (page) close_or_hide(page);
+    SyncSelection();
+    NotifyParent(count_changed, page_count());
+    LayoutPages();
+}
+
+bool TabControl::RemovePage(Value* rollout) {
+    int index = FindPage(rollout);
+    if (index == -1) return false;
+    RemovePageAt(index);
+    return true;
+}
+
+int TabControl::FindPage(Value* rollout) const {
+    auto found = std::find(pages.begin(), pages.end(), rollout);
+    return found == pages.end() ? -1 : static_cast<int>(found - pages.begin());
+}
+
+void TabControl::SetPageTitle(int index, const char* text) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(text);
+    send(tab_window, TCM_SETITEMA, index, reinterpret_cast<LPARAM>(&item));
+}
+
+std::string TabControl::GetPageTitle(int index) {
+    char text[title_read_buffer] = "";
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    send(tab_window, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item));
+    text[sizeof text - 1] = '\0';
+    return text;
+}
+
+void TabControl::SetPageImage(int index, int image) {
+    TCITEMA item{};
+    item.mask = TCIF_IMAGE;
+    item.iImage = image;
+    send(tab_window, TCM_SETITEMA, index, reinterpret_cast<LPARAM>(&item));
+}
+
+int TabControl::GetPageImage(int index) {
+    TCITEMA item{};
+    item.mask = TCIF_IMAGE;
+    send(tab_window, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+void TabControl::SelectPage(int index) {
+    if (!tab_window) return;
+    send(tab_window, TCM_SETCURSEL, static_cast<WPARAM>(index));
+    SyncSelection();
+}
+
+void TabControl::SyncSelection() {
+    if (!tab_window) return;
+    selected_index = static_cast<int>(send(tab_window, TCM_GETCURSEL));
+    if (selected_index < 0 && !pages.empty()) {
+        selected_index = 0;
+        send(tab_window, TCM_SETCURSEL, 0);
+    }
+    ShowPage(selected_index, true);
+    for (int i = 0; i < page_count(); i++)
+        if (i != selected_index) ShowPage(i, false);
+    NotifyParent(selection_synced, selected_index + 1);
+}
+
+void TabControl::LayoutPages() {
+    if (!tab_window) return;
+    RECT first = first_tab_rect(tab_window);
+    int rows = static_cast<int>(send(tab_window, TCM_GETROWCOUNT));
+    RECT area = without_tab_band(tab_area(), rows * (first.bottom - first.top) + page_gap, tab_window);
+    for (int i = 0; i < page_count(); i++)
+        if (HWND page = page_window(i)) move_to(page, area);
+}
+
+// A hidden tab control shows no page. Showing a shown page or hiding a
+// hidden one changes nothing, so it is skipped: selecting among many pages
+// touches only two of them.
+void TabControl::ShowPage(int index, bool show) {
+    show = show && visible;
+    HWND page = page_window(index);
+    if (!page || ((GetWindowLongPtrA(page, GWL_STYLE) & WS_VISIBLE) != 0) == show) return;
+    ShowWindow(page, show ? SW_SHOW : SW_HIDE);
+}
+
+// The old pages leave the control before any of them closes, and the new
+// ones open from a copy of the array: handlers that run meanwhile may
+// change the array or the pages without disturbing the loops.
+void TabControl::SetPages(Value* value) {
+    if (value->tag == &Array_class && tab_window) {
+        ScopedAllocFrame frame;
+        std::vector<Value*> opening = rooted_copy(static_cast<Array*>(value)->data);
+        std::vector<HWND> leaving;
+        for (int i = 0; i < page_count(); i++) leaving.push_back(page_window(i));
+        pages.clear();
+        send(tab_window, TCM_DELETEALLITEMS);
+        selected_index = -1;
+        for (HWND page : leaving)
+            if (page && IsWindow(page)) close_or_hide(page);
+        try {
+            for (Value* page : opening) AddPage(page, false);
+        } catch (...) {
+            LayoutPages();  // the pages opened so far stay, in place
+            throw;
+        }
+        LayoutPages();
+    }
+    NotifyParent(count_changed, page_count());
+}
+
+Value* TabControl::GetPages() {
+    auto* result = new (GC_IN_HEAP) Array(page_count());
+    for (Rollout* page : pages) result->append(page);
+    return result;
+}
+
+void TabControl::forget_images() {
+    image_list.reset();
+    image_strip = nullptr;
+    mask_strip = nullptr;
+}
+
+// An images array: the strip, the mask (or anything else for none), the
+// number of images in the strip, then an image number per page. It is read
+// whole first, so a value that does not convert leaves the images as they
+// were. A count below 1, or one above the strip's width, makes no list:
+// there would be no image of at least one pixel to cut.
+void TabControl::SetImages(Array* images) {
+    if (!tab_window) return;
+    ScopedBitmap strip, mask;
+    SIZE size{};
+    int count = 0;
+    std::vector<int> tab_images;
+    if (images->size() >= 3) {
+        strip.reset(value_to_hbitmap(images->data[0], &size));
+        mask.reset(value_to_hbitmap(images->data[1]));
+        count = images->data[2]->to_int();
+        for (int i = 0; i < images->size() - 3 && i < page_count(); i++)
+            tab_images.push_back(zero_based(images->data[3 + i]->to_int()));
+    }
+    send(tab_window, TCM_SETIMAGELIST, 0, 0);
+    forget_images();
+    if (strip && count > 0 && size.cx / count > 0) {
+        image_strip = images->data[0];
+        mask_strip = mask ? images->data[1] : nullptr;
+        image_list.reset(ImageList_Create(size.cx / count, size.cy, mask ? ILC_COLOR24 | ILC_MASK : ILC_COLOR24,
+                                          count, 1));
+        if (image_list) {
+            ImageList_Add(image_list.get(), strip.get(), mask.get());
+            send(tab_window, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(image_list.get()));
+        }
+        for (int i = 0; i < static_cast<int>(tab_images.size()); i++) SetPageImage(i, tab_images[i]);
+    }
+    LayoutPages();
+}
+
+Value* TabControl::GetImages() {
+    ScopedAllocFrame frame;
+    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(3 + page_count())));
+    result->append(image_strip ? image_strip : undefined);
+    result->append(mask_strip ? mask_strip : undefined);
+    result->append(Integer::intern(image_list ? ImageList_GetImageCount(image_list.get()) : 0));
+    for (int i = 0; i < page_count(); i++) result->append(Integer::intern(GetPageImage(i) + 1));
+    return result;
+}
