@@ -96,15 +96,9 @@ CoolButton::CoolButton(Value* name, Value* caption, Value** params, int count)
       vertical_alignment(align_center()) {}
 
 CoolButton::~CoolButton() {
-    destroy_image_list();
     // The windows belong to the rollout's window; a window that outlives
     // its object must not reach it any more.
     if (window) SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-}
-
-void CoolButton::destroy_image_list() {
-    if (image_list) ImageList_Destroy(image_list);
-    image_list = nullptr;
 }
 
 bool CoolButton::is_open() const { return parent_rollout && parent_rollout->is_open(); }
@@ -122,7 +116,7 @@ void CoolButton::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int
     setup_layout(ro, &pos, current_y);
     if (image_list) {
         int width = 0, height = 0;
-        ImageList_GetIconSize(image_list, &width, &height);
+        ImageList_GetIconSize(image_list.get(), &width, &height);
         pos.width = width;
         pos.height = height;
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "control_class.h"
+#include "utilities/windows/scoped_gdi.h"
 
 #include <commctrl.h>
 
@@ -64,7 +65,7 @@ public:
     Point2 text_padding{4.0f, 4.0f};
     Point2 text_offset{0.0f, 0.0f};
     Point2 text_down_offset{1.0f, 1.0f};
-    HIMAGELIST image_list = nullptr;  // owned; destroyed with the object or the next build
+    ScopedImageList image_list;  // replaced by the next build, destroyed with the object
     int image_index[visual_state_count] = {0, 0, 0, 0, 0};
     Value* images = nullptr;  // the array last given; null when none ever was
     std::string text;
@@ -73,7 +74,6 @@ private:
     bool is_open() const;
     void read_parameters();
     void resize(int width, int height);
-    void destroy_image_list();
 };
 
 // Step 5 of the module's start: registers the window class once per

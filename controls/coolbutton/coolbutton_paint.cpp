@@ -64,7 +64,7 @@ int offset(int position, float by) { return static_cast<int>(static_cast<float>(
 void paint_images(CoolButton& b, HDC dc, VisualState state) {
     if (b.parent_rollout && b.parent_rollout->page)
         SendMessageA(b.parent_rollout->page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    ImageList_Draw(b.image_list, b.image_index[state], dc, 0, 0, ILD_NORMAL);
+    ImageList_Draw(b.image_list.get(), b.image_index[state], dc, 0, 0, ILD_NORMAL);
 }
 
 void paint_colors(CoolButton& b, HDC dc, const RECT& r, VisualState state) {

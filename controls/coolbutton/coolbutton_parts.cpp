@@ -10,6 +10,7 @@
 #include "maxscript/maxscript.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int first_state_element = 3;
 void CoolButton::build_image_list(Value* images_array) {
     const auto& elements = static_cast<Array*>(images_array)->data;
     const int size = static_cast<int>(elements.size());
-    HIMAGELIST built = nullptr;
+    ScopedImageList built;
     int indices[visual_state_count] = {0, 0, 0, 0, 0};
     if (size > count_element) {
         SIZE strip_size{};
@@ -47,13 +48,12 @@ void CoolButton::build_image_list(Value* images_array) {
             if (i == state_normal) indices[state_over] = indices[state_pressed_outside] = indices[i];
         }
         if (strip && image_count > 0 && strip_size.cx >= image_count) {
-            built = ImageList_Create(strip_size.cx / image_count, strip_size.cy, ILC_COLOR24 | (mask ? ILC_MASK : 0),
-                                     image_count, 1);
-            if (built) ImageList_Add(built, strip.get(), mask.get());
+            built.reset(ImageList_Create(strip_size.cx / image_count, strip_size.cy,
+                                         ILC_COLOR24 | (mask ? ILC_MASK : 0), image_count, 1));
+            if (built) ImageList_Add(built.get(), strip.get(), mask.get());
         }
     }
-    destroy_image_list();
-    image_list = built;
+    image_list = std::move(built);
     images = images_array;
     std::copy(std::begin(indices), std::end(indices), image_index);
     repaint();

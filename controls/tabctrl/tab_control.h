@@ -17,6 +17,7 @@
 
 #include "controls/coolbutton/control_class.h"
 #include "frame/metaclasses.h"
+#include "utilities/windows/scoped_gdi.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -27,10 +28,6 @@
 #include <type_traits>
 #include <vector>
 
-struct ImageListDeleter {
-    void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
-};
-using ScopedImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter>;
 
 // A script's 1-based number as a 0-based index (0 gives -1, none); the
 // lowest integer stays the lowest rather than wrapping.

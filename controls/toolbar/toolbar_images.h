@@ -5,17 +5,7 @@
 #pragma once
 
 #include "maxscript/value.h"
-
-#include <windows.h>
-#include <commctrl.h>
-
-#include <memory>
-#include <type_traits>
-
-struct ImageListDestroyer {
-    void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
-};
-using ScopedImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer>;
+#include "utilities/windows/scoped_gdi.h"
 
 // The list for an images array of three elements, or null when the strip
 // does not convert to a bitmap, the count is 0 or less, or the strip is

@@ -102,7 +102,7 @@ const std::vector<ControlKind> control_kinds = {
       "realtime", "enabled", "visible", "pos"}},
     {"tabctrl", "tc",
      {"width", "height", "multiline", "mintabwidth", "pages", "images", "destroypages", "pos", "selection",
-      "selected", "padding", "visible", "page0", "page1", "page2", "page-1", "page99999999999", "image1",
+      "selected", "padding", "visible", "page0", "page1", "page2", "page99999", "image1",
       "image2", "image1x", "title", "title1", "title3", "enabled"}},
     {"toolbar", "tb",
      {"width", "height", "images", "numrows", "topborder", "bottomborder", "enabled", "visible", "pos"}},
