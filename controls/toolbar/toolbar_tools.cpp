@@ -1,10 +1,10 @@
 // toolbar.addTool appends push buttons, check buttons and separators to a
 // toolbar; toolbar.removeTools checks its arguments and removes nothing.
 //
-// The arguments convert before the toolbar is looked at, so a wrong value
-// raises the same error whether or not the rollout is open. A toolbar
-// without a window (its rollout not open) takes no tool: the call answers
-// ok and touches no interface.
+// The arguments convert whether or not the rollout is open, so a wrong
+// value raises the same error either way. A toolbar without a window (its
+// rollout not open) takes no tool: the call answers ok and touches no
+// interface.
 
 #include "toolbar_control.h"
 #include "toolbar_functions.h"
@@ -60,14 +60,16 @@ void add_separator(ToolbarControl* control, Value** arg_list, int count) {
     if (ICustToolbar* toolbar = control->live_toolbar()) toolbar->AddTool(separator(width), -1);
 }
 
+// The button is in the toolbar before its highlight colour converts: a
+// colour that does not convert leaves it there, not highlighted.
 void add_button(ToolbarControl* control, int kind, Value** arg_list, int count) {
     if (count < 7) return;
     ToolItem tool = button(kind, arg_list);
+    if (ICustToolbar* toolbar = control->live_toolbar()) toolbar->AddTool(tool, -1);
     COLORREF highlight = GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT);
     if (count >= 8) highlight = arg_list[7]->to_colorref();
     ICustToolbar* toolbar = control->live_toolbar();
     if (!toolbar) return;
-    toolbar->AddTool(tool, -1);
     if (CustButtonRef added{toolbar->GetICustButton(tool.id)}) {
         added->SetCheckHighlight(TRUE);
         added->SetHighlightColor(highlight);

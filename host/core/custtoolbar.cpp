@@ -28,7 +28,7 @@ struct Tool {
     RECT rect{};
     bool checked = false;
     bool check_highlight = false;
-    COLORREF highlight = 0;
+    COLORREF highlight = 0;  // black until set: no default a caller could rely on unknowingly
 };
 
 struct ToolbarState {
@@ -299,7 +299,6 @@ public:
     void AddTool(const ToolItem& item, int pos) override {
         update([&item, pos](ToolbarState& s) {
             Tool tool{item};
-            tool.highlight = host_color(COLOR_ID_HIGHLIGHT);
             auto at = pos < 0 || pos > static_cast<int>(s.tools.size()) ? s.tools.end() : s.tools.begin() + pos;
             s.tools.insert(at, tool);
         });

@@ -140,6 +140,45 @@ TEST_F(ToolbarTest, DisabledButtonsDrawTheirDisabledImages) {
     EXPECT_EQ(image_pixel(window, 0, 4, 7), cell_colours[2]);
 }
 
+// What uitest.toolbarTools does not show: ids, help ids, image sizes, labels, icons.
+TEST_F(ToolbarTest, ToolRecordsCarryTheButtonsIdentityAndFixedImageSize) {
+    HWND window = open_toolbar("", R"(
+        named_by = "any value"
+        toolbar.addTool test_ro.tb #seperator 8
+        toolbar.addTool test_ro.tb #pushbutton named_by 1 2 3 4
+        toolbar.addTool test_ro.tb #checkbutton named_by 1 2 3 4
+    )");
+    CustToolbarRef toolbar(GetICustToolbar(window));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(toolbar->GetNumItems(), 3);
+    const int identity = static_cast<int>(reinterpret_cast<INT_PTR>(get_global(Name::intern("named_by"))));
+    struct Expected {
+        int kind, id, width, height, visible, image_width, image_height;
+    };
+    const Expected expected[] = {
+        {CTB_SEPARATOR, 0, 8, 16, 1, 0, 0},
+        {CTB_PUSHBUTTON, identity, 22, 20, 0, 16, 15},
+        {CTB_CHECKBUTTON, identity, 22, 20, 0, 16, 15},
+    };
+    for (int i = 0; i < 3; i++) {
+        ToolItem t{};
+        ASSERT_TRUE(toolbar->GetItem(i, &t));
+        const Expected& e = expected[i];
+        EXPECT_EQ(t.kind, e.kind) << i;
+        EXPECT_EQ(t.id, e.id) << i;
+        EXPECT_EQ(t.help_id, 0) << i;
+        EXPECT_EQ(t.width, e.width) << i;
+        EXPECT_EQ(t.height, e.height) << i;
+        EXPECT_EQ(t.orientation, CTB_ALL_ORIENTATIONS) << i;
+        EXPECT_EQ(t.visible, e.visible) << i;
+        EXPECT_EQ(t.image_width, e.image_width) << i;
+        EXPECT_EQ(t.image_height, e.image_height) << i;
+        EXPECT_EQ(t.label, nullptr) << i;
+        EXPECT_EQ(t.icon, nullptr) << i;
+        EXPECT_EQ(t.icon_down, nullptr) << i;
+    }
+}
+
 NMTTDISPINFOA text_request(HWND from, UINT_PTR id, UINT code) {
     NMTTDISPINFOA request{};
     request.hdr.hwndFrom = from;

@@ -198,7 +198,7 @@ TEST_F(CustToolbarTest, ACheckedButtonShowsItsHighlightWhileHighlightingIsOn) {
     toolbar->AddTool(button(CTB_CHECKBUTTON, 2));
     CustButtonRef check = button_of(2);
     EXPECT_FALSE(check->GetCheckHighlight());
-    EXPECT_EQ(check->GetHighlightColor(), GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT));
+    EXPECT_EQ(check->GetHighlightColor(), RGB(0, 0, 0));
     COLORREF background = GetColorManager()->GetColor(COLOR_ID_BACKGROUND);
     check->SetHighlightColor(RGB(10, 200, 30));
     check->SetCheck(TRUE);

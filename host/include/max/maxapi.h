@@ -140,8 +140,8 @@ struct ToolItem {
 class ICustButton {
 public:
     // A check button in its down state is filled with the highlight colour
-    // while check highlighting is on (default off; default colour: host
-    // colour COLOR_ID_HIGHLIGHT).
+    // while check highlighting is on (default off; default colour black,
+    // RGB(0,0,0): whoever wants host colour COLOR_ID_HIGHLIGHT sets it).
     virtual void SetCheckHighlight(BOOL on) = 0;
     virtual BOOL GetCheckHighlight() = 0;
     virtual void SetHighlightColor(COLORREF color) = 0;
