@@ -1,6 +1,6 @@
 // The language's scene functions: matrix, quaternion and node
-// constructors, transform builders, inverse, delete, and the products of
-// matrices and points.
+// constructors, the unit axes, transform builders, inverse, delete, and the
+// products of matrices and points.
 
 #include "evaluator.h"
 
@@ -55,6 +55,14 @@ const bool constructors_defined = [] {
     define_class_constructor(&Matrix3Value_class, make_matrix3);
     define_class_constructor(&QuatValue_class, make_quat);
     define_class_constructor(&Dummy_class, make_dummy);
+    return true;
+}();
+
+// The unit axes, as scripts name them (quat 90 z_axis).
+const bool axes_defined = [] {
+    set_global(Name::intern("x_axis"), new (GC_PERMANENT) Point3Value(1, 0, 0));
+    set_global(Name::intern("y_axis"), new (GC_PERMANENT) Point3Value(0, 1, 0));
+    set_global(Name::intern("z_axis"), new (GC_PERMANENT) Point3Value(0, 0, 1));
     return true;
 }();
 

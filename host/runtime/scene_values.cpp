@@ -32,13 +32,16 @@ std::string point_text(const Point3& p) {
     return "[" + component(p.x) + "," + component(p.y) + "," + component(p.z) + "]";
 }
 
-// The row a property names (row1 .. row4, translation), or -1.
+// The row a property names (row1 .. row4; translation and pos: row4), or -1.
 int matrix_row(Value* property) {
     static const char* const names[] = {"row1", "row2", "row3", "row4"};
     for (int i = 0; i < 4; i++)
         if (is_name(property, names[i])) return i;
-    return is_name(property, "translation") ? 3 : -1;
+    return is_name(property, "translation") || is_name(property, "pos") ? 3 : -1;
 }
+
+// A node's position goes by both names.
+bool is_position(Value* property) { return is_name(property, "pos") || is_name(property, "position"); }
 
 // The member of a quaternion a property names, or null.
 float* quat_member(Quat& q, Value* property) {
@@ -152,7 +155,7 @@ Value* MAXNode::get_property(Value** arg_list, int count) {
     INode* n = node();
     TimeValue t = MAXScript_interface->GetTime();
     if (is_name(prop, "name")) return new (GC_IN_HEAP) String(n->GetName());
-    if (is_name(prop, "pos")) return new (GC_IN_HEAP) Point3Value(n->GetNodeTM(t).GetTrans());
+    if (is_position(prop)) return new (GC_IN_HEAP) Point3Value(n->GetNodeTM(t).GetTrans());
     if (is_name(prop, "transform")) return new (GC_IN_HEAP) Matrix3Value(n->GetNodeTM(t));
     if (is_name(prop, "objectOffsetPos")) return new (GC_IN_HEAP) Point3Value(n->GetObjOffsetPos());
     if (is_name(prop, "objectOffsetRot")) return new (GC_IN_HEAP) QuatValue(n->GetObjOffsetRot());
@@ -167,7 +170,7 @@ Value* MAXNode::set_property(Value** arg_list, int count) {
     TimeValue t = MAXScript_interface->GetTime();
     if (is_name(prop, "name")) {
         n->SetName(value->to_string());
-    } else if (is_name(prop, "pos")) {
+    } else if (is_position(prop)) {
         Matrix3 tm = n->GetNodeTM(t);
         tm.SetTrans(value->to_point3());
         n->SetNodeTM(t, tm);

@@ -18,7 +18,7 @@ extern MXS_API ValueMetaClass QuatValue_class;     // "Quat"
 extern MXS_API ValueMetaClass MAXNode_class;       // "Node"
 extern MXS_API ValueMetaClass Dummy_class;         // "Dummy", the class of dummy nodes
 
-// .row1 .row2 .row3 .row4 (Point3), .translation (row4); all settable.
+// .row1 .row2 .row3 .row4 (Point3), .translation and .pos (row4); all settable.
 class MXS_API Matrix3Value : public Value {
 public:
     explicit Matrix3Value(const Matrix3& m);
@@ -43,7 +43,7 @@ public:
     BOOL equals(Value* other) override;
 };
 
-// .name, .pos, .transform, .objectOffsetPos (Point3), .objectOffsetRot
+// .name, .pos (or .position), .transform, .objectOffsetPos (Point3), .objectOffsetRot
 // (Quat), .objectOffsetScale (Point3: the factors; setting one resets the
 // axis rotation); all settable. Two values of one node are ==.
 class MXS_API MAXNode : public Value {
