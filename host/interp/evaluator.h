@@ -5,6 +5,8 @@
 #include "interp_thread.h"
 #include "script_values.h"
 
+#include <string>
+
 // Where an expression runs.
 struct Env {
     InterpThread& t;
@@ -23,3 +25,12 @@ Value* unary_op(Op op, Value* v);
 Value* convert_as(Value* v, Value* cls);
 Value* index_get(Value* object, Value* index);
 void index_set(Value* object, Value* index, Value* value);
+
+// * matches any run of characters, ? any one.
+bool wildcard_match(const std::string& text, const std::string& pattern, bool ignore_case);
+
+// Scene names (scene_paths.cpp): a `$` path's value (one node, an array
+// for wildcards and a selection of several, undefined for none), and the
+// globals computed when read (objects, selection), else null.
+Value* eval_path(const std::string& pattern);
+Value* computed_global(Value* name);

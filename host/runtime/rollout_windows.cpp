@@ -92,7 +92,8 @@ RolloutControl* owner_of_message(Rollout* ro, UINT message, WPARAM wParam, LPARA
                 if (RolloutControl* c = ro->find_control(static_cast<WORD>(header->idFrom))) return c;
             return owner_of_window(ro, header->hwndFrom);
         }
-        case WM_DRAWITEM: return ro->find_control(static_cast<WORD>(wParam));
+        case WM_DRAWITEM:
+        case WM_TIMER: return ro->find_control(static_cast<WORD>(wParam));
         default: return owner_of_window(ro, reinterpret_cast<HWND>(lParam));  // scroll bars
     }
 }
@@ -165,7 +166,8 @@ INT_PTR CALLBACK rollout_dialog_proc(HWND hwnd, UINT message, WPARAM wParam, LPA
         case WM_NOTIFY:
         case WM_HSCROLL:
         case WM_VSCROLL:
-        case WM_DRAWITEM: return route(ro, message, wParam, lParam);
+        case WM_DRAWITEM:
+        case WM_TIMER: return route(ro, message, wParam, lParam);
         default: return FALSE;
     }
 }
@@ -204,10 +206,19 @@ int declared_extent(Rollout* ro, Value* which, int fallback) {
 // follow it (see Layout in rollouts.h).
 void make_control_windows(OpeningContext& opening, RolloutControl* c, int& current_y, int& lowest_bottom) {
     Rollout* ro = opening.rollout;
+    Value* across = _get_control_param(c->control_params, c->control_param_count, Name::intern("across"));
+    if (opening.row_columns == 0 && across != unsupplied && across->to_int() > 1) {
+        opening.row_columns = across->to_int();
+        opening.row_index = 0;
+        opening.row_top = current_y;
+        opening.row_bottom = current_y;
+    }
     opening.control = c;
     opening.laid_out = false;
     c->parent_rollout = ro;
-    c->create_control_windows(ro, ro->page, runtime_instance(), current_y);
+    int item_y = opening.row_columns ? opening.row_top : current_y;
+    c->create_control_windows(ro, ro->page, runtime_instance(), item_y);
+    if (!opening.row_columns) current_y = item_y;
     opening.control = nullptr;
 
     int bottom = -1;
@@ -219,10 +230,15 @@ void make_control_windows(OpeningContext& opening, RolloutControl* c, int& curre
         MapWindowPoints(nullptr, ro->page, reinterpret_cast<POINT*>(&r), 2);
         bottom = r.bottom;
     }
+    bool flows = _get_control_param(c->control_params, c->control_param_count, Name::intern("pos")) == unsupplied;
     if (bottom >= 0) {
         lowest_bottom = std::max(lowest_bottom, bottom);
-        bool flows = _get_control_param(c->control_params, c->control_param_count, Name::intern("pos")) == unsupplied;
-        if (flows) current_y = std::max(current_y, bottom + rollout_gap);
+        if (flows && opening.row_columns) opening.row_bottom = std::max(opening.row_bottom, bottom);
+        else if (flows) current_y = std::max(current_y, bottom + rollout_gap);
+    }
+    if (opening.row_columns && ++opening.row_index == opening.row_columns) {
+        current_y = std::max(current_y, opening.row_bottom + rollout_gap);
+        opening.row_columns = 0;
     }
     if (!c->enabled) c->apply_enabled_state();
     if (!c->visible)

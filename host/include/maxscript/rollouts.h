@@ -55,6 +55,11 @@
 //    [dx,dy] is added; `pos:` [x,y] replaces left and top exactly
 //    (align and offset are then not applied). Values convert with the
 //    host's conversions and raise their errors.
+//  - `across:` n (a whole number of 1 or more, checked when the rollout is
+//    defined) starts a row of n items, this one and the next n - 1: the
+//    inner width W - 2 * rollout_margin splits into n equal columns, each
+//    item lays out and aligns in its own column, all start at the row's
+//    top, and the running y goes below the row's lowest item after it.
 //  - flow: after a control without `pos:` made its window, the running y
 //    becomes the bottom of its laid-out rectangle (or of its window, for a
 //    control that never called process_layout_params) + rollout_gap, so
@@ -120,7 +125,9 @@ public:
     // changes the window's text only (reopening shows the declared one).
     // enabled, visible: kept in the object and pushed to the window. pos:
     // the window's place in the rollout while open, else the declared pos:
-    // or undefined. Anything else raises the unknown-property error.
+    // or undefined. width, height: the window's size while open, else the
+    // declared width:/height: or undefined; a set resizes the window.
+    // Anything else raises the unknown-property error.
     Value* get_property(Value** arg_list, int count) override;
     Value* set_property(Value** arg_list, int count) override;
     void gc_trace() override;

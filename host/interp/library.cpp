@@ -1,0 +1,461 @@
+// The library functions that tools call first: strings and file names,
+// files, INI settings, message boxes, random numbers, copies, script files.
+
+#include "evaluator.h"
+#include "interp_thread.h"
+#include "script_values.h"
+
+#include "maxscript/errors.h"
+#include "maxscript/interpreter.h"
+#include "maxscript/primitives.h"
+#include "maxscript/streams.h"
+#include "maxscript/threads.h"
+#include "maxscript/values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+String* new_string(const std::string& text) { return new (GC_IN_HEAP) String(text.data(), text.size()); }
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+int positional(Value** arg_list, int count, const char* fn, int least, int most) {
+    int n = count_positional_args(arg_list, count);
+    if (n < least || n > most) throw ArgCountError(fn, least, n);
+    return n;
+}
+
+// ---- strings ----
+
+Value* filterString_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "filterString", 2, 2);
+    std::string text = arg_list[0]->to_string(), separators = arg_list[1]->to_string();
+    bool keep_empty = key_arg_or_default(splitEmptyTokens, false_value)->to_bool();
+    auto* result = new (GC_IN_HEAP) Array;
+    std::string token;
+    for (size_t i = 0; i <= text.size(); i++) {
+        if (i < text.size() && separators.find(text[i]) == std::string::npos) {
+            token += text[i];
+            continue;
+        }
+        if (!token.empty() || keep_empty) result->append(new_string(token));
+        token.clear();
+    }
+    return result;
+}
+
+bool matches(const char* s, const char* p, bool ignore_case) {
+    for (; *p; p++, s++) {
+        if (*p == '*') {
+            for (const char* rest = s;; rest++) {
+                if (matches(rest, p + 1, ignore_case)) return true;
+                if (!*rest) return false;
+            }
+        }
+        if (!*s) return false;
+        if (*p != '?' && (ignore_case ? lower(*p) != lower(*s) : *p != *s)) return false;
+    }
+    return *s == '\0';
+}
+
+Value* matchPattern_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "matchPattern", 1, 1);
+    std::string text = arg_list[0]->to_string();
+    Value* pattern = key_arg(pattern);
+    if (pattern == unsupplied) throw RuntimeError("matchPattern needs pattern:");
+    std::string p = pattern->to_string();
+    return bool_result(wildcard_match(text, p, key_arg_or_default(ignoreCase, true_value)->to_bool()));
+}
+
+Value* substituteString_cf(Value** arg_list, int count) {
+    check_arg_count(substituteString, 3, count);
+    std::string text = arg_list[0]->to_string(), from = arg_list[1]->to_string(), to = arg_list[2]->to_string();
+    if (from.empty()) return new_string(text);
+    std::string out;
+    for (size_t i = 0;;) {
+        size_t at = text.find(from, i);
+        out += text.substr(i, at == std::string::npos ? std::string::npos : at - i);
+        if (at == std::string::npos) break;
+        out += to;
+        i = at + from.size();
+    }
+    return new_string(out);
+}
+
+// ---- file names ----
+
+size_t name_start(const std::string& path) {
+    size_t slash = path.find_last_of("\\/:");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+size_t type_start(const std::string& path) {
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot < name_start(path) ? path.size() : dot;
+}
+
+Value* getFilenamePath_cf(Value** arg_list, int count) {
+    check_arg_count(getFilenamePath, 1, count);
+    std::string path = arg_list[0]->to_string();
+    return new_string(path.substr(0, name_start(path)));
+}
+
+Value* getFilenameFile_cf(Value** arg_list, int count) {
+    check_arg_count(getFilenameFile, 1, count);
+    std::string path = arg_list[0]->to_string();
+    size_t start = name_start(path);
+    return new_string(path.substr(start, type_start(path) - start));
+}
+
+Value* getFilenameType_cf(Value** arg_list, int count) {
+    check_arg_count(getFilenameType, 1, count);
+    std::string path = arg_list[0]->to_string();
+    return new_string(path.substr(type_start(path)));
+}
+
+// The files that a wildcard path names, as full paths, directories left out.
+Value* getFiles_cf(Value** arg_list, int count) {
+    check_arg_count(getFiles, 1, count);
+    std::string pattern = arg_list[0]->to_string();
+    std::string folder = pattern.substr(0, name_start(pattern));
+    auto* result = new (GC_IN_HEAP) Array;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return result;
+    do
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) result->append(new_string(folder + found.cFileName));
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return result;
+}
+
+std::string host_folder() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, name_start(p) - 1);
+}
+
+// getDir #name: the host's folders, without a trailing backslash.
+Value* getDir_cf(Value** arg_list, int count) {
+    check_arg_count(getDir, 1, count);
+    Value* which = arg_list[0];
+    if (which->tag != &Name_class) throw TypeError("getDir", which, &Name_class);
+    std::string name = which->to_string();
+    std::transform(name.begin(), name.end(), name.begin(), lower);
+    if (name == "temp") {
+        char temp[MAX_PATH] = "";
+        DWORD n = GetTempPathA(MAX_PATH, temp);
+        std::string t(temp, n);
+        if (!t.empty() && (t.back() == '\\' || t.back() == '/')) t.pop_back();
+        return new_string(t);
+    }
+    if (name == "maxroot") return new_string(host_folder());
+    static const char* const folders[] = {"scripts", "startupscripts", "userscripts", "ui", "plugcfg", "import",
+                                          "export", "image", "autoback", "defaults", "usermacros", "maxdata"};
+    for (const char* f : folders)
+        if (name == f) return new_string(host_folder() + "\\" + f);
+    throw RuntimeError("getDir: no such folder: ", which);
+}
+
+// ---- script files ----
+
+std::string current_script() {
+    const std::string* source = interp_thread().source;
+    return source ? *source : std::string();
+}
+
+Value* getThisScriptFilename_cf(Value** arg_list, int count) {
+    check_arg_count(getThisScriptFilename, 0, count);
+    return new_string(current_script());
+}
+
+// A relative name is looked for beside the running script first.
+std::string script_path(const std::string& name) {
+    bool relative = name.size() < 2 || (name[1] != ':' && name[0] != '\\' && name[0] != '/');
+    if (relative) {
+        std::string current = current_script();
+        std::string beside = current.substr(0, name_start(current)) + name;
+        if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+    }
+    return name;
+}
+
+Value* run_file(const char* fn, Value* name) {
+    std::string path = script_path(name->to_string());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw RuntimeError(std::string(fn) + ": cannot open the file: ", name);
+    std::stringstream text;
+    text << in.rdbuf();
+    ScopedAllocFrame frame;
+    auto* parser = static_cast<Parser*>(root_in_frame(new (GC_IN_HEAP) Parser()));
+    parser->source_name = path;
+    auto* stream = root_in_frame(new (GC_IN_HEAP) StringStream(text.str().c_str()));
+    Value* code = root_in_frame(parser->compile(static_cast<StringStream*>(stream)));
+    return code->eval();
+}
+
+Value* fileIn_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "fileIn", 1, 1);
+    return run_file("fileIn", arg_list[0]);
+}
+
+Value* include_cf(Value** arg_list, int count) {
+    check_arg_count(include, 1, count);
+    return run_file("include", arg_list[0]);
+}
+
+// ---- file streams ----
+
+ValueMetaClass FileStream_class("FileStream", &CharStream_class);
+
+class FileStream : public CharStream {
+public:
+    FileStream(FILE* file, std::string path) : CharStream(&FileStream_class), file_(file), path_(std::move(path)) {}
+    ~FileStream() override { close(); }
+
+    void close() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    FILE* file(const char* fn) {
+        if (!file_) throw RuntimeError(std::string(fn) + ": the file is closed: ", this);
+        return file_;
+    }
+
+    void sprin1(CharStream* s) override { s->printf("<File:%s>", path_.c_str()); }
+
+protected:
+    void write_locked(const char* text, size_t length) override {
+        if (file_) std::fwrite(text, 1, length, file_);
+    }
+    void flush_locked() override {
+        if (file_) std::fflush(file_);
+    }
+
+private:
+    FILE* file_;
+    std::string path_;
+};
+
+FileStream* file_arg(const char* fn, Value* v) {
+    if (v->tag != &FileStream_class) throw TypeError(fn, v, &FileStream_class);
+    return static_cast<FileStream*>(v);
+}
+
+Value* open_stream(const std::string& path, const char* mode) {
+    FILE* f = std::fopen(path.c_str(), mode);
+    return f ? new (GC_IN_HEAP) FileStream(f, path) : undefined;
+}
+
+// openFile name mode:"r" (also "w", "a", "r+", "w+", "a+"); undefined when it cannot open.
+Value* openFile_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "openFile", 1, 1);
+    std::string mode = key_arg_or_default(mode, new_string("r"))->to_string();
+    static const char* const modes[] = {"r", "w", "a", "r+", "w+", "a+", "rt", "wt", "at"};
+    if (std::find_if(std::begin(modes), std::end(modes), [&](const char* m) { return mode == m; }) == std::end(modes))
+        throw RuntimeError("openFile: unknown mode: ", new_string(mode));
+    return open_stream(arg_list[0]->to_string(), (mode + "b").c_str());
+}
+
+Value* createFile_cf(Value** arg_list, int count) {
+    check_arg_count(createFile, 1, count);
+    return open_stream(arg_list[0]->to_string(), "wb");
+}
+
+Value* close_cf(Value** arg_list, int count) {
+    check_arg_count(close, 1, count);
+    file_arg("close", arg_list[0])->close();
+    return ok;
+}
+
+Value* readLine_cf(Value** arg_list, int count) {
+    check_arg_count(readLine, 1, count);
+    FILE* f = file_arg("readLine", arg_list[0])->file("readLine");
+    std::string line;
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) throw RuntimeError("readLine: end of file");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return new_string(line);
+}
+
+Value* eof_cf(Value** arg_list, int count) {
+    check_arg_count(eof, 1, count);
+    FILE* f = file_arg("eof", arg_list[0])->file("eof");
+    int c = std::fgetc(f);
+    if (c == EOF) return true_value;
+    std::ungetc(c, f);
+    return false_value;
+}
+
+// ---- INI settings ----
+
+std::vector<std::string> null_separated(const std::vector<char>& buffer, DWORD length) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < length && buffer[i];) {
+        std::string s(&buffer[i]);
+        i += s.size() + 1;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// getINISetting file [section [key]]: the value, or the keys of a
+// section, or the sections; "" and #() when absent.
+Value* getINISetting_cf(Value** arg_list, int count) {
+    int n = positional(arg_list, count, "getINISetting", 1, 3);
+    std::string file = arg_list[0]->to_string();
+    std::string section = n > 1 ? arg_list[1]->to_string() : "";
+    std::string key = n > 2 ? arg_list[2]->to_string() : "";
+    std::vector<char> buffer(32768);
+    DWORD length = GetPrivateProfileStringA(n > 1 ? section.c_str() : nullptr, n > 2 ? key.c_str() : nullptr, "",
+                                            buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    if (n > 2) return new_string(std::string(buffer.data(), length));
+    auto* result = new (GC_IN_HEAP) Array;
+    for (const std::string& s : null_separated(buffer, length)) result->append(new_string(s));
+    return result;
+}
+
+Value* setINISetting_cf(Value** arg_list, int count) {
+    check_arg_count(setINISetting, 4, count);
+    std::string file = arg_list[0]->to_string(), section = arg_list[1]->to_string();
+    std::string key = arg_list[2]->to_string(), value = arg_list[3]->to_string();
+    return bool_result(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0);
+}
+
+// ---- message boxes ----
+
+// Boxes are written to the listener; a question takes this answer.
+Value* query_answer = true_value;
+
+Value* query_answer_get() { return query_answer; }
+Value* query_answer_set(Value* v) {
+    if (v->tag != &Boolean_class) throw TypeError("uitest.queryAnswer", v, &Boolean_class);
+    query_answer = v;
+    return v;
+}
+
+void write_box(const char* kind, Value** arg_list, int count) {
+    std::string text = arg_list[0]->to_string();
+    Value* title = key_arg(title);
+    std::string caption = title == unsupplied ? "MAXScript" : title->to_string();
+    CharStream* out = the_listener();
+    CharStream::Lock lock(out);
+    out->printf("-- %s \"%s\": %s\n", kind, caption.c_str(), text.c_str());
+    out->flush();
+}
+
+Value* messageBox_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "messageBox", 1, 1);
+    write_box("messageBox", arg_list, count);
+    return ok;
+}
+
+Value* queryBox_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "queryBox", 1, 1);
+    write_box("queryBox", arg_list, count);
+    return query_answer;
+}
+
+Value* yesNoCancelBox_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "yesNoCancelBox", 1, 1);
+    write_box("yesNoCancelBox", arg_list, count);
+    return Name::intern(query_answer == true_value ? "yes" : "no");
+}
+
+// The listener here is the runner's output, which keeps what it printed.
+Value* clearListener_cf(Value** arg_list, int count) {
+    check_arg_count(clearListener, 0, count);
+    return ok;
+}
+
+// ---- numbers and copies ----
+
+std::mt19937& generator() {
+    static std::mt19937 g(12345);
+    return g;
+}
+
+// random a b: a whole number when both are, else a float, both ends included.
+Value* random_cf(Value** arg_list, int count) {
+    check_arg_count(random, 2, count);
+    Value* a = arg_list[0];
+    Value* b = arg_list[1];
+    if (a->tag == &Integer_class && b->tag == &Integer_class) {
+        int lo = std::min(a->to_int(), b->to_int()), hi = std::max(a->to_int(), b->to_int());
+        return Integer::intern(std::uniform_int_distribution<int>(lo, hi)(generator()));
+    }
+    float lo = std::min(a->to_float(), b->to_float()), hi = std::max(a->to_float(), b->to_float());
+    return Float::intern(std::uniform_real_distribution<float>(lo, hi)(generator()));
+}
+
+Value* seed_cf(Value** arg_list, int count) {
+    check_arg_count(seed, 1, count);
+    generator().seed(static_cast<unsigned>(arg_list[0]->to_int()));
+    return ok;
+}
+
+// A new array (of the same elements), string or bit array; other values
+// are given back as they are.
+Value* copy_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "copy", 1, 1);
+    Value* v = arg_list[0];
+    if (v->tag == &Array_class) {
+        auto* a = new (GC_IN_HEAP) Array(static_cast<Array*>(v)->size());
+        a->data = static_cast<Array*>(v)->data;
+        return a;
+    }
+    if (v->tag == &String_class) return new_string(static_cast<String*>(v)->text);
+    if (v->tag == &BitArray_class) {
+        auto* b = new (GC_IN_HEAP) BitArray;
+        b->bits = static_cast<BitArray*>(v)->bits;
+        return b;
+    }
+    return v;
+}
+
+Primitive filterString_p("filterString", filterString_cf);
+Primitive matchPattern_p("matchPattern", matchPattern_cf);
+Primitive substituteString_p("substituteString", substituteString_cf);
+Primitive getFilenamePath_p("getFilenamePath", getFilenamePath_cf);
+Primitive getFilenameFile_p("getFilenameFile", getFilenameFile_cf);
+Primitive getFilenameType_p("getFilenameType", getFilenameType_cf);
+Primitive getFiles_p("getFiles", getFiles_cf);
+Primitive getDir_p("getDir", getDir_cf);
+Primitive getThisScriptFilename_p("getThisScriptFilename", getThisScriptFilename_cf);
+Primitive fileIn_p("fileIn", fileIn_cf);
+Primitive include_p("include", include_cf);
+Primitive openFile_p("openFile", openFile_cf);
+Primitive createFile_p("createFile", createFile_cf);
+Primitive close_p("close", close_cf);
+Primitive readLine_p("readLine", readLine_cf);
+Primitive eof_p("eof", eof_cf);
+Primitive getINISetting_p("getINISetting", getINISetting_cf);
+Primitive setINISetting_p("setINISetting", setINISetting_cf);
+Primitive messageBox_p("messageBox", messageBox_cf);
+Primitive queryBox_p("queryBox", queryBox_cf);
+Primitive yesNoCancelBox_p("yesNoCancelBox", yesNoCancelBox_cf);
+Primitive clearListener_p("clearListener", clearListener_cf);
+Primitive random_p("random", random_cf);
+Primitive seed_p("seed", seed_cf);
+Primitive copy_p("copy", copy_cf);
+
+const bool query_answer_defined = [] {
+    define_struct_global("queryAnswer", "uitest", query_answer_get, query_answer_set);
+    return true;
+}();
+
+}  // namespace
+
+bool wildcard_match(const std::string& text, const std::string& pattern, bool ignore_case) {
+    return matches(text.c_str(), pattern.c_str(), ignore_case);
+}
