@@ -121,6 +121,33 @@ Value* getFilenameType_cf(Value** arg_list, int count) {
     return new_string(path.substr(type_start(path)));
 }
 
+Value* filenameFromPath_cf(Value** arg_list, int count) {
+    check_arg_count(filenameFromPath, 1, count);
+    std::string path = arg_list[0]->to_string();
+    return new_string(path.substr(name_start(path)));
+}
+
+Value* doesFileExist_cf(Value** arg_list, int count) {
+    check_arg_count(doesFileExist, 1, count);
+    return bool_result(GetFileAttributesA(arg_list[0]->to_string()) != INVALID_FILE_ATTRIBUTES);
+}
+
+Value* deleteFile_cf(Value** arg_list, int count) {
+    check_arg_count(deleteFile, 1, count);
+    return bool_result(DeleteFileA(arg_list[0]->to_string()) != 0);
+}
+
+// makeDir path: true when the folder exists afterwards (its parents too).
+Value* makeDir_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "makeDir", 1, 1);
+    std::string path = arg_list[0]->to_string();
+    for (size_t i = path.find_first_of("\\/", 3); i != std::string::npos; i = path.find_first_of("\\/", i + 1))
+        CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    CreateDirectoryA(path.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return bool_result(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
 // The files that a wildcard path names, as full paths, directories left out.
 Value* getFiles_cf(Value** arg_list, int count) {
     check_arg_count(getFiles, 1, count);
@@ -430,6 +457,10 @@ Primitive getFilenamePath_p("getFilenamePath", getFilenamePath_cf);
 Primitive getFilenameFile_p("getFilenameFile", getFilenameFile_cf);
 Primitive getFilenameType_p("getFilenameType", getFilenameType_cf);
 Primitive getFiles_p("getFiles", getFiles_cf);
+Primitive filenameFromPath_p("filenameFromPath", filenameFromPath_cf);
+Primitive doesFileExist_p("doesFileExist", doesFileExist_cf);
+Primitive deleteFile_p("deleteFile", deleteFile_cf);
+Primitive makeDir_p("makeDir", makeDir_cf);
 Primitive getDir_p("getDir", getDir_cf);
 Primitive getThisScriptFilename_p("getThisScriptFilename", getThisScriptFilename_cf);
 Primitive fileIn_p("fileIn", fileIn_cf);

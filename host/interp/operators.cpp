@@ -201,6 +201,11 @@ Value* index_get(Value* object, Value* index) {
         if (i < 1 || i > static_cast<int>(s.size())) throw RuntimeError("String index out of range: ", index);
         return new (GC_IN_HEAP) String(&s[i - 1], 1);
     }
+    if (object->tag == &BitArray_class) {
+        int i = index->to_int();
+        if (i < 1) throw RuntimeError("BitArray index must be positive, got: ", index);
+        return bool_result(static_cast<BitArray*>(object)->get(i));
+    }
     throw NoMethodError("get", object);
 }
 
@@ -221,6 +226,7 @@ void string_index_set(String* s, Value* index, Value* value) {
 
 void index_set(Value* object, Value* index, Value* value) {
     if (object->tag == &String_class) return string_index_set(static_cast<String*>(object), index, value);
+    if (object->tag == &BitArray_class) return static_cast<BitArray*>(object)->set(index->to_int(), value->to_bool());
     if (object->tag != &Array_class) throw NoMethodError("put", object);
     auto* a = static_cast<Array*>(object);
     int i = index->to_int();
