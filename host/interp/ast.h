@@ -164,6 +164,8 @@ struct Function : Node {
     // Event handlers take what the event passes: missing parameters are
     // undefined, extra arguments are ignored.
     bool lenient_arguments = false;
+    // mapped fn: called with an array first, it runs once per element.
+    bool mapped = false;
 };
 
 struct StructNode : Node {

@@ -399,6 +399,51 @@ Value* yesNoCancelBox_cf(Value** arg_list, int count) {
     return Name::intern(query_answer == true_value ? "yes" : "no");
 }
 
+// File choosers would wait for a user: the listener says which was
+// asked for, and the answer is the user's cancel.
+Value* file_chooser(const char* fn, Value** arg_list, int count) {
+    Value* caption = key_arg(caption);
+    CharStream* out = the_listener();
+    CharStream::Lock lock(out);
+    out->printf("-- %s \"%s\": no chooser in this host, answered as cancelled\n", fn,
+                caption == unsupplied ? "" : caption->to_string());
+    out->flush();
+    return undefined;
+}
+
+Value* getOpenFileName_cf(Value** arg_list, int count) { return file_chooser("getOpenFileName", arg_list, count); }
+Value* getSaveFileName_cf(Value** arg_list, int count) { return file_chooser("getSaveFileName", arg_list, count); }
+Value* getSavePath_cf(Value** arg_list, int count) { return file_chooser("getSavePath", arg_list, count); }
+
+// The progress bar of long operations: never cancelled here.
+Value* progressStart_cf(Value** arg_list, int count) {
+    check_arg_count(progressStart, 1, count);
+    return true_value;
+}
+
+Value* progressUpdate_cf(Value** arg_list, int count) {
+    check_arg_count(progressUpdate, 1, count);
+    arg_list[0]->to_float();
+    return true_value;
+}
+
+Value* progressEnd_cf(Value** arg_list, int count) {
+    check_arg_count(progressEnd, 0, count);
+    return ok;
+}
+
+Value* getProgressCancel_cf(Value** arg_list, int count) {
+    check_arg_count(getProgressCancel, 0, count);
+    return false_value;
+}
+
+// keyboard.shiftPressed and friends: the keys' state now.
+Value* key_down(int key) { return bool_result((GetAsyncKeyState(key) & 0x8000) != 0); }
+Value* shift_pressed() { return key_down(VK_SHIFT); }
+Value* control_pressed() { return key_down(VK_CONTROL); }
+Value* alt_pressed() { return key_down(VK_MENU); }
+Value* esc_pressed() { return key_down(VK_ESCAPE); }
+
 // The listener here is the runner's output, which keeps what it printed.
 Value* clearListener_cf(Value** arg_list, int count) {
     check_arg_count(clearListener, 0, count);
@@ -480,8 +525,23 @@ Primitive random_p("random", random_cf);
 Primitive seed_p("seed", seed_cf);
 Primitive copy_p("copy", copy_cf);
 
+Primitive getOpenFileName_p("getOpenFileName", getOpenFileName_cf);
+Primitive getSaveFileName_p("getSaveFileName", getSaveFileName_cf);
+Primitive getSavePath_p("getSavePath", getSavePath_cf);
+Primitive progressStart_p("progressStart", progressStart_cf);
+Primitive progressUpdate_p("progressUpdate", progressUpdate_cf);
+Primitive progressEnd_p("progressEnd", progressEnd_cf);
+Primitive getProgressCancel_p("getProgressCancel", getProgressCancel_cf);
+
 const bool query_answer_defined = [] {
     define_struct_global("queryAnswer", "uitest", query_answer_get, query_answer_set);
+    define_struct_global("shiftPressed", "keyboard", shift_pressed, nullptr);
+    define_struct_global("controlPressed", "keyboard", control_pressed, nullptr);
+    define_struct_global("altPressed", "keyboard", alt_pressed, nullptr);
+    define_struct_global("escPressed", "keyboard", esc_pressed, nullptr);
+    // The scene file: none is open in this host.
+    set_global(Name::intern("maxFilePath"), new (GC_PERMANENT) String(""));
+    set_global(Name::intern("maxFileName"), new (GC_PERMANENT) String(""));
     return true;
 }();
 

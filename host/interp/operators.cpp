@@ -184,6 +184,16 @@ Value* convert_as(Value* v, Value* cls) {
         return Float::intern(static_cast<float>(d));
     } else if (v->tag == cls) {
         return v;
+    } else if (cls == &Array_class && v->tag == &BitArray_class) {
+        auto* a = new (GC_IN_HEAP) Array;
+        const std::vector<bool>& bits = static_cast<BitArray*>(v)->bits;
+        for (size_t i = 0; i < bits.size(); i++)
+            if (bits[i]) a->append(Integer::intern(static_cast<int>(i) + 1));
+        return a;
+    } else if (cls == &BitArray_class && v->tag == &Array_class) {
+        auto* b = new (GC_IN_HEAP) BitArray;
+        for (Value* member : static_cast<Array*>(v)->data) b->set(member->to_int(), true);
+        return b;
     }
     throw ConversionError(v, static_cast<ValueMetaClass*>(cls)->name);
 }

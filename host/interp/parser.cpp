@@ -166,6 +166,12 @@ private:
             if (w == "exit") return exit_expr();
             if (w == "continue") return make<Jump>(NodeKind::continue_, take().line, nullptr);
             if (w == "fn" || w == "function") return function();
+            if (w == "mapped" && (peek(1).is_word("fn") || peek(1).is_word("function"))) {
+                take();
+                Function* f = function();
+                f->mapped = true;
+                return f;
+            }
             if (w == "struct") return struct_def();
             if (w == "local" || w == "global") return declaration();
             if (w == "persistent" && peek(1).is_word("global")) {
@@ -774,6 +780,10 @@ private:
             for (const NamedNode& v : d->vars) r->locals.push_back(v);
         } else if (t.is_word("fn") || t.is_word("function")) {
             r->functions.push_back(function());
+        } else if (t.is_word("mapped") && (peek(1).is_word("fn") || peek(1).is_word("function"))) {
+            take();
+            r->functions.push_back(function());
+            r->functions.back()->mapped = true;
         } else if (t.is_word("global") || t.is_word("struct")) {
             r->declarations.push_back(t.is_word("global") ? declaration() : struct_def());
         } else if (t.is_word("persistent") && peek(1).is_word("global")) {

@@ -54,7 +54,18 @@ void Scope::gc_trace() {
 ScriptFunction::ScriptFunction(CodeUnit* unit, const Function* def, Scope* closure)
     : Value(&MAXScriptFunction_class), unit(unit), def(def), closure(closure) {}
 
-Value* ScriptFunction::apply(Value** arg_list, int count) { return call(arg_list, count, nullptr); }
+Value* ScriptFunction::apply(Value** arg_list, int count) {
+    Value* first = count > 0 ? dereferenced(arg_list[0]) : nullptr;
+    if (!def->mapped || !first || first->tag != &Array_class) return call(arg_list, count, nullptr);
+    // By index into the live array, so each element stays rooted by it.
+    auto* elements = static_cast<Array*>(first);
+    std::vector<Value*> args(arg_list, arg_list + count);
+    for (int i = 0; i < elements->size(); i++) {
+        args[0] = elements->data[i];
+        call(args.data(), count, nullptr);
+    }
+    return ok;
+}
 BOOL ScriptFunction::is_function() { return TRUE; }
 
 void ScriptFunction::gc_trace() {
