@@ -231,6 +231,13 @@ float HostControl::float_param(const char* key, float def) {
     return v ? v->to_float() : def;
 }
 
+Value* HostControl::colour_param(const char* key) {
+    Value* v = param(key, nullptr, nullptr);
+    if (!v || (v->tag != &Color_class && v->tag != &Point3_class)) return nullptr;
+    Point3 p = v->to_point3();
+    return ColorValue::intern(p.x, p.y, p.z);
+}
+
 Value* HostControl::event(Rollout* ro, const char* event_name, Value* arg) {
     return run_event_handler(ro, Name::intern(event_name), arg ? &arg : nullptr, arg ? 1 : 0);
 }

@@ -76,6 +76,7 @@ protected:
     Value* param(const char* key, ValueMetaClass* cls, Value* def);
     int int_param(const char* key, int def);
     float float_param(const char* key, float def);
+    Value* colour_param(const char* key);  // a color or a point3 [r,g,b]; null when neither
 
     Value* event(Rollout* ro, const char* name, Value* arg = nullptr);
 

@@ -198,6 +198,10 @@ Value* RolloutControl::get_property(Value** arg_list, int count) {
         RECT r = rect_in_parent(w);
         return Integer::intern(prop == n_width ? r.right - r.left : r.bottom - r.top);
     }
+    // A handler of this control reads as its function: b.pressed() runs it.
+    if (parent_rollout)
+        for (const Rollout::Handler& h : parent_rollout->handlers)
+            if (h.item == name && h.event == prop) return h.handler;
     throw UnknownPropertyError(prop, this);
 }
 

@@ -220,7 +220,7 @@ public:
     ProgressBarControl(Value* name, Value* caption, Value** props, int count)
         : HostControl(progressbar_kind, name, caption, props, count) {
         percent_ = std::clamp(float_param("value", 0), 0.0f, 100.0f);
-        color_ = param("color", &Color_class, nullptr);
+        color_ = colour_param("color");
     }
 
     Value* get_property(Value** arg_list, int count) override {
@@ -280,7 +280,7 @@ class ColorPickerControl : public HostControl {
 public:
     ColorPickerControl(Value* name, Value* caption, Value** props, int count)
         : HostControl(colorpicker_kind, name, caption, props, count) {
-        Value* declared = param("color", &Color_class, nullptr);
+        Value* declared = colour_param("color");
         color_ = declared ? declared->to_colorref() : RGB(0, 0, 0);
     }
 

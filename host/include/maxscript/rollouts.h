@@ -127,7 +127,8 @@ public:
     // the window's place in the rollout while open, else the declared pos:
     // or undefined. width, height: the window's size while open, else the
     // declared width:/height: or undefined; a set resizes the window.
-    // Anything else raises the unknown-property error.
+    // The name of an event with a handler reads as the handler's function
+    // (b.pressed() runs it). Anything else raises the unknown-property error.
     Value* get_property(Value** arg_list, int count) override;
     Value* set_property(Value** arg_list, int count) override;
     void gc_trace() override;
