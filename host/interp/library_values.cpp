@@ -1,6 +1,6 @@
 // Library functions on arrays and numbers: insertItem, join, sort,
 // appendIfUnique, makeUniqueArray, amin, amax, and the trigonometric and
-// exponential functions (angles in degrees).
+// exponential functions (angles in degrees), and bit.*.
 
 #include "evaluator.h"
 
@@ -115,6 +115,72 @@ Value* pow_cf(Value** arg_list, int count) {
     check_arg_count(pow, 2, count);
     return binary_op(Op::pow, arg_list[0], arg_list[1]);
 }
+
+// ---- bit: integers as bits (bit numbers from 1) ----
+
+int int_arg(Value* v) { return v->to_int(); }
+unsigned bits_of(Value* v) { return static_cast<unsigned>(v->to_int()); }
+Value* bits_value(unsigned b) { return Integer::intern(static_cast<int>(b)); }
+
+Value* bit_and_cf(Value** arg_list, int count) {
+    check_arg_count(bit.and, 2, count);
+    return bits_value(bits_of(arg_list[0]) & bits_of(arg_list[1]));
+}
+Value* bit_or_cf(Value** arg_list, int count) {
+    check_arg_count(bit.or, 2, count);
+    return bits_value(bits_of(arg_list[0]) | bits_of(arg_list[1]));
+}
+Value* bit_xor_cf(Value** arg_list, int count) {
+    check_arg_count(bit.xor, 2, count);
+    return bits_value(bits_of(arg_list[0]) ^ bits_of(arg_list[1]));
+}
+Value* bit_not_cf(Value** arg_list, int count) {
+    check_arg_count(bit.not, 1, count);
+    return bits_value(~bits_of(arg_list[0]));
+}
+// bit.shift n k: left for k > 0, right (filling with zeros) for k < 0.
+Value* bit_shift_cf(Value** arg_list, int count) {
+    check_arg_count(bit.shift, 2, count);
+    unsigned b = bits_of(arg_list[0]);
+    int k = int_arg(arg_list[1]);
+    if (k >= 32 || k <= -32) return bits_value(0);
+    return bits_value(k >= 0 ? b << k : b >> -k);
+}
+int bit_number(Value* v) {
+    int i = v->to_int();
+    if (i < 1 || i > 32) throw RuntimeError("bit number must be 1 to 32, got: ", v);
+    return i - 1;
+}
+Value* bit_get_cf(Value** arg_list, int count) {
+    check_arg_count(bit.get, 2, count);
+    return bool_result((bits_of(arg_list[0]) >> bit_number(arg_list[1])) & 1u);
+}
+Value* bit_set_cf(Value** arg_list, int count) {
+    check_arg_count(bit.set, 3, count);
+    unsigned mask = 1u << bit_number(arg_list[1]);
+    unsigned b = bits_of(arg_list[0]);
+    return bits_value(arg_list[2]->to_bool() ? b | mask : b & ~mask);
+}
+Value* bit_intAsChar_cf(Value** arg_list, int count) {
+    check_arg_count(bit.intAsChar, 1, count);
+    char c = static_cast<char>(int_arg(arg_list[0]));
+    return new (GC_IN_HEAP) String(&c, 1);
+}
+Value* bit_charAsInt_cf(Value** arg_list, int count) {
+    check_arg_count(bit.charAsInt, 1, count);
+    const char* s = arg_list[0]->to_string();
+    return Integer::intern(static_cast<unsigned char>(s[0]));
+}
+
+Primitive bit_and_p("and", "bit", bit_and_cf);
+Primitive bit_or_p("or", "bit", bit_or_cf);
+Primitive bit_xor_p("xor", "bit", bit_xor_cf);
+Primitive bit_not_p("not", "bit", bit_not_cf);
+Primitive bit_shift_p("shift", "bit", bit_shift_cf);
+Primitive bit_get_p("get", "bit", bit_get_cf);
+Primitive bit_set_p("set", "bit", bit_set_cf);
+Primitive bit_intAsChar_p("intAsChar", "bit", bit_intAsChar_cf);
+Primitive bit_charAsInt_p("charAsInt", "bit", bit_charAsInt_cf);
 
 Primitive insertItem_p("insertItem", insertItem_cf);
 Primitive join_p("join", join_cf);

@@ -375,20 +375,37 @@ public:
     }
 
 protected:
+    // The caption to the left, or above with labelOnTop:; a height: over
+    // one line makes a box of several lines.
     void measure(HWND parent, const std::string& text, layout_data& pos) override {
         HostControl::measure(parent, text, pos);
-        label_width_ = text.empty() ? 0 : text_size(parent, text).cx + 4;
+        bool on_top = param("labelOnTop", &Boolean_class, false_value)->to_bool();
+        label_width_ = text.empty() || on_top ? 0 : text_size(parent, text).cx + 4;
+        label_height_ = text.empty() || !on_top ? 0 : caption_height(parent) + 2;
         int field = int_param("fieldWidth", 0);
         if (field > 0) pos.width = label_width_ + field;
+        int box_height = int_param("height", kind_.height);
+        multiline_ = box_height > 2 * kind_.height;
+        pos.height = label_height_ + box_height;
     }
+
+    bool takes_height() override { return false; }  // height: is the box's, below a label on top
 
     void create_windows(const std::string& text, const layout_data& pos) override {
         if (label_width_) add_label(text, pos.left, pos.top + 2, label_width_, pos.height);
+        if (label_height_) add_label(text, pos.left, pos.top, pos.width, label_height_ - 2);
         setting_text_ = true;
-        DWORD style = kind_.style | (declared_read_only() ? ES_READONLY : 0);
-        add_window("Edit", declared_text(), style, control_ID, pos.left + label_width_, pos.top,
-                   pos.width - label_width_, pos.height);
+        DWORD style = kind_.style | (declared_read_only() ? ES_READONLY : 0) |
+                      (multiline_ ? ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL : 0);
+        HWND edit = add_window("Edit", declared_text(), style, control_ID, pos.left + label_width_,
+                               pos.top + label_height_, pos.width - label_width_, pos.height - label_height_);
         setting_text_ = false;
+        if (!multiline_) watch_input(edit);
+    }
+
+    // Enter in a one-line box.
+    void on_input(HWND hwnd, UINT message, WPARAM) override {
+        if (message == WM_CHAR) event(parent_rollout, "entered", new (GC_IN_HEAP) String(window_text(hwnd).c_str()));
     }
 
     BOOL on_notification(Rollout* ro, HWND, WORD code) override {
@@ -405,7 +422,8 @@ private:
     }
     bool declared_read_only() { return param("readOnly", &Boolean_class, false_value)->to_bool(); }
 
-    int label_width_ = 0;
+    int label_width_ = 0, label_height_ = 0;
+    bool multiline_ = false;
     bool setting_text_ = false;
 };
 
