@@ -239,6 +239,10 @@ Value* eval_call(const Call* c, Env& env) {
     env.t.line = c->line;
     int count = static_cast<int>(roots.top() - base);
     if (is_script_callable(callee)) return callee->apply(roots.slot(base), count);
+    if (callee == undefined && c->callee->kind == NodeKind::variable)  // a function this host lacks, or a typo
+        throw MAXScriptException("-- Type error: Call needs function or class, got: undefined (" +
+                                 std::string(static_cast<const Variable*>(c->callee)->name->to_string()) +
+                                 " is not defined)");
     for (int i = 0; i < count; i++) *roots.slot(base + i) = dereferenced(*roots.slot(base + i));
     NativeCall native(env.t);
     return callee->apply(roots.slot(base), count);

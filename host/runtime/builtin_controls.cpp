@@ -249,6 +249,8 @@ namespace {
 ValueMetaClass CheckBoxControl_class("CheckBoxControl", &RolloutControl_class);
 ValueMetaClass CheckButtonControl_class("CheckButtonControl", &RolloutControl_class);
 ValueMetaClass PickerControl_class("PickerControl", &RolloutControl_class);
+ValueMetaClass MapButtonControl_class("MapButtonControl", &RolloutControl_class);
+ValueMetaClass MtlButtonControl_class("MtlButtonControl", &RolloutControl_class);
 ValueMetaClass GroupBoxControl_class("GroupBoxControl", &RolloutControl_class);
 ValueMetaClass LabelControl_class("LabelControl", &RolloutControl_class);
 ValueMetaClass EditTextControl_class("EditTextControl", &RolloutControl_class);
@@ -258,6 +260,8 @@ const ControlKind checkbox_kind{&CheckBoxControl_class, "Button", WS_TABSTOP | B
 const ControlKind checkbutton_kind{&CheckButtonControl_class, "Button", WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE,
                                    "center", 16, 21};
 const ControlKind pickbutton_kind{&PickerControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
+const ControlKind mapbutton_kind{&MapButtonControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
+const ControlKind mtlbutton_kind{&MtlButtonControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
 const ControlKind groupbox_kind{&GroupBoxControl_class, "Button", BS_GROUPBOX, "left", -1, 40};
 const ControlKind label_kind{&LabelControl_class, "Static", SS_LEFT, "center", 0, 0};
 const ControlKind edittext_kind{&EditTextControl_class, "Edit", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, "left", -1, 18};
@@ -284,18 +288,26 @@ protected:
         DWORD style = kind_.style | (image_ ? BS_BITMAP : 0);
         HWND w = add_window(kind_.window_class, text, style, control_ID, pos.left, pos.top, pos.width, pos.height);
         if (image_) SendMessageA(w, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image_.get()));
-        if (kind_.cls == &PickerControl_class) watch_input(w);
+        if (picks()) watch_input(w);
     }
 
-    // A pick button raises `rightclick`; picking itself finds no object
-    // in this host, so `picked` never comes.
+    // Pick, map and material buttons raise `rightclick`; picking itself
+    // (an object, a map or a material browser) finds nothing in this
+    // host, so `picked` never comes.
     void on_input(HWND, UINT message, WPARAM) override {
         if (message == WM_RBUTTONUP) event(parent_rollout, "rightclick");
     }
 
     Value* get_property(Value** arg_list, int count) override {
-        if (kind_.cls == &PickerControl_class && arg_list[0] == Name::intern("object")) return undefined;
+        Value* prop = arg_list[0];
+        if (picks() && (prop == Name::intern("object") || prop == Name::intern("map") || prop == Name::intern("material")))
+            return undefined;
         return HostControl::get_property(arg_list, count);
+    }
+
+    bool picks() const {
+        ValueMetaClass* c = kind_.cls;
+        return c == &PickerControl_class || c == &MapButtonControl_class || c == &MtlButtonControl_class;
     }
 
 private:
@@ -441,6 +453,8 @@ create_fn builtin_control_factory(Value* keyword) {
         {"checkbox", make_kind<checkbox_kind, CheckControl>},
         {"checkButton", make_kind<checkbutton_kind, CheckControl>},
         {"pickButton", make_kind<pickbutton_kind, ImageButton>},
+        {"mapButton", make_kind<mapbutton_kind, ImageButton>},
+        {"materialButton", make_kind<mtlbutton_kind, ImageButton>},
         {"groupBox", make_kind<groupbox_kind>},
         {"label", make_kind<label_kind>},
         {"edittext", make_control<EditTextControl>},

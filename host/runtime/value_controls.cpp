@@ -3,6 +3,8 @@
 
 #include "host_controls.h"
 
+#include "maxscript/streams.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -274,8 +276,7 @@ private:
     Value* color_;
 };
 
-// A colour swatch with its caption to the left; a click opens the
-// system's colour chooser.
+// A colour swatch with its caption to the left.
 class ColorPickerControl : public HostControl {
 public:
     ColorPickerControl(Value* name, Value* caption, Value** props, int count)
@@ -309,20 +310,14 @@ protected:
                    pos.width - label_width_, pos.height);
     }
 
-    BOOL on_notification(Rollout* ro, HWND, WORD code) override {
+    // The colour chooser would wait for a user: like the host's boxes, the
+    // click is written to the listener and answered as cancelled.
+    BOOL on_notification(Rollout*, HWND, WORD code) override {
         if (code != BN_CLICKED) return FALSE;
-        static COLORREF custom[16];
-        CHOOSECOLORA cc{};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = ro->page;
-        cc.rgbResult = color_;
-        cc.lpCustColors = custom;
-        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-        if (ChooseColorA(&cc) && cc.rgbResult != color_) {
-            color_ = cc.rgbResult;
-            InvalidateRect(control_window(), nullptr, TRUE);
-            event(ro, "changed", ColorValue::intern(color_));
-        }
+        CharStream* out = the_listener();
+        CharStream::Lock lock(out);
+        out->printf("-- colorPicker %s: no colour chooser in this host, answered as cancelled\n", name->to_string());
+        out->flush();
         return TRUE;
     }
 
