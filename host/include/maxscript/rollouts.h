@@ -186,9 +186,11 @@ public:
     bool is_open() const { return page != nullptr; }
 
     // Building (by the interpreter). add_item raises a script error for a
-    // keyword that no one installed and for a name already used.
-    // Keywords installed by modules come first, then the host's own:
-    // button, checkbox, groupBox, label, edittext.
+    // keyword that no one installed, for a name already used by another
+    // item (the rollout's own name may be reused) and for an `across:`
+    // that is not a whole number of 1 or more. Keywords installed by
+    // modules come first, then the host's own standard controls
+    // (host/runtime/host_controls.h).
     void add_item(const RolloutItemDef& item);
     void add_local(Value* name, Value* initial);  // also the rollout's functions
     // item: an item's name or the rollout's own name (open/close handlers);
