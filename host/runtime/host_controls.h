@@ -7,6 +7,38 @@
 // their messages here; captions are labels with the dialog manager's
 // "no id". Every window of the control follows its enabled and visible
 // state and shows its tooltip.
+//
+// Besides the common parameters (pos:, width:, height:, align:, offset:,
+// across:, enabled:, visible:, tooltip:) and properties (name, caption,
+// text, enabled, visible, pos, width, height, tooltip), the kinds take:
+//   button, pickButton, mapButton, materialButton   images:; pressed
+//       (button), rightclick (the pickers; picking finds nothing here)
+//   checkbox, checkButton      checked:; .checked/.state; changed state
+//   edittext                   text: readOnly: fieldWidth: labelOnTop:;
+//                              .text .readOnly; changed text, entered text
+//   spinner                    range:[min,max,value] type:#integer|#float
+//                              scale: fieldWidth:; .value .range; changed
+//                              value, entered, buttondown, buttonup
+//   slider                     range: type: ticks: orient:; .value .range;
+//                              changed value, buttondown, buttonup
+//   progressBar                value: (percent) color: orient:; .value
+//                              .color; clicked percent
+//   colorPicker                color: fieldWidth:; .color (a click is
+//                              answered as cancelled)
+//   radioButtons               labels: default: columns:; .state .labels;
+//                              changed state
+//   dropDownList, comboBox, listBox, multiListBox   items: selection:
+//                              height: (lines); .items .selection
+//                              (a BitArray for multiListBox) .selected
+//                              (.text: comboBox); selected index,
+//                              doubleClicked index, selectionEnd
+//                              (multiListBox), changed/entered text (comboBox)
+//   bitmap                     bitmap: fileName:; .bitmap .fileName
+//   subRollout                 .rollouts; addSubRollout, removeSubRollout
+//   timer                      interval: active:; .interval .active .ticks;
+//                              tick (no window)
+//   activeXControl, dotNetControl   an empty frame; other properties read
+//                              undefined and take any value
 #pragma once
 
 #include "gdi_handles.h"
