@@ -90,6 +90,41 @@ Value* substituteString_cf(Value** arg_list, int count) {
     return new_string(out);
 }
 
+// trimLeft/trimRight s [characters]: without the leading or trailing
+// characters of the set (blanks by default).
+Value* trim(Value** arg_list, int count, const char* fn, bool left) {
+    if (count != 1 && count != 2) throw ArgCountError(fn, 1, count);
+    std::string text = arg_list[0]->to_string();
+    std::string set = count == 2 ? arg_list[1]->to_string() : " \t\r\n";
+    if (left) text.erase(0, std::min(text.find_first_not_of(set), text.size()));
+    else text.erase(text.find_last_not_of(set) + 1);
+    return new_string(text);
+}
+
+Value* trimLeft_cf(Value** arg_list, int count) { return trim(arg_list, count, "trimLeft", true); }
+Value* trimRight_cf(Value** arg_list, int count) { return trim(arg_list, count, "trimRight", false); }
+
+Value* change_case(Value** arg_list, int count, const char* fn, int (*change)(int)) {
+    if (count != 1) throw ArgCountError(fn, 1, count);
+    std::string text = arg_list[0]->to_string();
+    for (char& c : text) c = static_cast<char>(change(static_cast<unsigned char>(c)));
+    return new_string(text);
+}
+
+Value* toUpper_cf(Value** arg_list, int count) { return change_case(arg_list, count, "toUpper", std::toupper); }
+Value* toLower_cf(Value** arg_list, int count) { return change_case(arg_list, count, "toLower", std::tolower); }
+
+// replace s start count new: count characters from the 1-based start replaced.
+Value* replace_cf(Value** arg_list, int count) {
+    check_arg_count(replace, 4, count);
+    std::string text = arg_list[0]->to_string();
+    int start = arg_list[1]->to_int(), length = arg_list[2]->to_int();
+    if (start < 1 || length < 0 || static_cast<size_t>(start - 1) > text.size())
+        throw RuntimeError("replace: out of range: ", arg_list[1]);
+    std::string with = arg_list[3]->to_string();
+    return new_string(text.replace(start - 1, length, with));
+}
+
 // ---- file names ----
 
 size_t name_start(const std::string& path) {
@@ -148,20 +183,33 @@ Value* makeDir_cf(Value** arg_list, int count) {
     return bool_result(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
 }
 
-// The files that a wildcard path names, as full paths, directories left out.
-Value* getFiles_cf(Value** arg_list, int count) {
-    check_arg_count(getFiles, 1, count);
-    std::string pattern = arg_list[0]->to_string();
+// What a wildcard path names, as full paths: the files, or the folders
+// (each with a trailing backslash, . and .. left out).
+Value* find_files(Value* pattern_value, bool folders) {
+    std::string pattern = pattern_value->to_string();
     std::string folder = pattern.substr(0, name_start(pattern));
     auto* result = new (GC_IN_HEAP) Array;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return result;
-    do
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) result->append(new_string(folder + found.cFileName));
-    while (FindNextFileA(search, &found));
+    do {
+        std::string name = found.cFileName;
+        bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (is_folder != folders || name == "." || name == "..") continue;
+        result->append(new_string(folder + name + (folders ? "\\" : "")));
+    } while (FindNextFileA(search, &found));
     FindClose(search);
     return result;
+}
+
+Value* getFiles_cf(Value** arg_list, int count) {
+    check_arg_count(getFiles, 1, count);
+    return find_files(arg_list[0], false);
+}
+
+Value* getDirectories_cf(Value** arg_list, int count) {
+    check_arg_count(getDirectories, 1, count);
+    return find_files(arg_list[0], true);
 }
 
 std::string host_folder() {
@@ -444,6 +492,34 @@ Value* control_pressed() { return key_down(VK_CONTROL); }
 Value* alt_pressed() { return key_down(VK_MENU); }
 Value* esc_pressed() { return key_down(VK_ESCAPE); }
 
+// ---- sysInfo and systemTools ----
+
+template <DWORD (*get)(char*, DWORD)>
+Value* system_text() {
+    char text[MAX_PATH + 1] = "";
+    DWORD n = get(text, sizeof text);
+    std::string t(text, n < sizeof text ? n : 0);
+    if (t.size() > 3 && (t.back() == '\\' || t.back() == '/')) t.pop_back();
+    return new_string(t);
+}
+
+DWORD user_name(char* text, DWORD size) { return GetUserNameA(text, &size) ? size - 1 : 0; }
+DWORD computer_name(char* text, DWORD size) { return GetComputerNameA(text, &size) ? size : 0; }
+DWORD current_folder(char* text, DWORD size) { return GetCurrentDirectoryA(size, text); }
+DWORD temp_folder(char* text, DWORD size) { return GetTempPathA(size, text); }
+DWORD windows_folder(char* text, DWORD size) { return GetWindowsDirectoryA(text, size); }
+DWORD system_folder(char* text, DWORD size) { return GetSystemDirectoryA(text, size); }
+
+Value* getScreenWidth_cf(Value** arg_list, int count) {
+    check_arg_count(systemTools.getScreenWidth, 0, count);
+    return Integer::intern(GetSystemMetrics(SM_CXSCREEN));
+}
+
+Value* getScreenHeight_cf(Value** arg_list, int count) {
+    check_arg_count(systemTools.getScreenHeight, 0, count);
+    return Integer::intern(GetSystemMetrics(SM_CYSCREEN));
+}
+
 // The listener here is the runner's output, which keeps what it printed.
 Value* clearListener_cf(Value** arg_list, int count) {
     check_arg_count(clearListener, 0, count);
@@ -502,6 +578,14 @@ Primitive getFilenamePath_p("getFilenamePath", getFilenamePath_cf);
 Primitive getFilenameFile_p("getFilenameFile", getFilenameFile_cf);
 Primitive getFilenameType_p("getFilenameType", getFilenameType_cf);
 Primitive getFiles_p("getFiles", getFiles_cf);
+Primitive getDirectories_p("getDirectories", getDirectories_cf);
+Primitive trimLeft_p("trimLeft", trimLeft_cf);
+Primitive trimRight_p("trimRight", trimRight_cf);
+Primitive toUpper_p("toUpper", toUpper_cf);
+Primitive toLower_p("toLower", toLower_cf);
+Primitive replace_p("replace", replace_cf);
+Primitive getScreenWidth_p("getScreenWidth", "systemTools", getScreenWidth_cf);
+Primitive getScreenHeight_p("getScreenHeight", "systemTools", getScreenHeight_cf);
 Primitive filenameFromPath_p("filenameFromPath", filenameFromPath_cf);
 Primitive doesFileExist_p("doesFileExist", doesFileExist_cf);
 Primitive deleteFile_p("deleteFile", deleteFile_cf);
@@ -539,6 +623,13 @@ const bool query_answer_defined = [] {
     define_struct_global("controlPressed", "keyboard", control_pressed, nullptr);
     define_struct_global("altPressed", "keyboard", alt_pressed, nullptr);
     define_struct_global("escPressed", "keyboard", esc_pressed, nullptr);
+    define_struct_global("username", "sysInfo", system_text<user_name>, nullptr);
+    define_struct_global("computername", "sysInfo", system_text<computer_name>, nullptr);
+    define_struct_global("currentdir", "sysInfo", system_text<current_folder>, nullptr);
+    define_struct_global("tempdir", "sysInfo", system_text<temp_folder>, nullptr);
+    define_struct_global("windowsdir", "sysInfo", system_text<windows_folder>, nullptr);
+    define_struct_global("systemdir", "sysInfo", system_text<system_folder>, nullptr);
+    set_global(Name::intern("listener"), the_listener());
     // The scene file: none is open in this host.
     set_global(Name::intern("maxFilePath"), new (GC_PERMANENT) String(""));
     set_global(Name::intern("maxFileName"), new (GC_PERMANENT) String(""));
