@@ -291,6 +291,25 @@ Value* destroyDialog_cf(Value** arg_list, int count) {
     return ok;
 }
 
+// The host has no dock: a dialog registered as a dialog bar stays the
+// floating dialog it was. Each still wants an open dialog.
+Value* dialog_bar(const char* fn, Value** arg_list, int count) {
+    int positional = count_positional_args(arg_list, count);
+    if (positional < 1 || positional > 2) throw ArgCountError(fn, 1, positional);
+    Rollout* ro = rollout_arg(fn, arg_list[0]);
+    if (!ro->is_open() || ro->rof) throw RuntimeError(std::string(fn) + ": not an open dialog: ", ro);
+    return true_value;
+}
+
+Value* registerDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.RegisterDialogBar", arg_list, count); }
+Value* unRegisterDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.UnRegisterDialogBar", arg_list, count); }
+Value* dockDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.DockDialogBar", arg_list, count); }
+Value* floatDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.FloatDialogBar", arg_list, count); }
+
+Primitive registerDialogBar_pf("RegisterDialogBar", "cui", registerDialogBar_cf);
+Primitive unRegisterDialogBar_pf("UnRegisterDialogBar", "cui", unRegisterDialogBar_cf);
+Primitive dockDialogBar_pf("DockDialogBar", "cui", dockDialogBar_cf);
+Primitive floatDialogBar_pf("FloatDialogBar", "cui", floatDialogBar_cf);
 Primitive createDialog_pf("createDialog", createDialog_cf);
 Primitive destroyDialog_pf("destroyDialog", destroyDialog_cf);
 
