@@ -352,24 +352,111 @@ Value* close_cf(Value** arg_list, int count) {
     return ok;
 }
 
+// Reading a file stream or a string stream a character at a time.
+class Reader {
+public:
+    Reader(const char* fn, Value* v) {
+        if (v->tag == &StringStream_class) text_ = static_cast<StringStream*>(v);
+        else file_ = file_arg(fn, v)->file(fn);
+    }
+
+    int get() { return text_ ? text_->read_char() : std::fgetc(file_); }
+    int peek() {
+        if (text_) return text_->peek_char();
+        int c = std::fgetc(file_);
+        if (c != EOF) std::ungetc(c, file_);
+        return c;
+    }
+    long tell() { return text_ ? static_cast<long>(text_->read_position()) : std::ftell(file_); }
+    void seek(long position, bool to_end) {
+        if (text_) text_->seek(to_end ? text_->length() : static_cast<size_t>(std::max(position, 0L)));
+        else std::fseek(file_, to_end ? 0 : std::max(position, 0L), to_end ? SEEK_END : SEEK_SET);
+    }
+    bool at_end() { return peek() < 0; }
+
+    // Up to (not including) a character of stops, which is taken too.
+    std::string until(const std::string& stops) {
+        std::string out;
+        for (int c = get(); c >= 0 && stops.find(static_cast<char>(c)) == std::string::npos; c = get())
+            out += static_cast<char>(c);
+        return out;
+    }
+
+private:
+    StringStream* text_ = nullptr;
+    FILE* file_ = nullptr;
+};
+
 Value* readLine_cf(Value** arg_list, int count) {
     check_arg_count(readLine, 1, count);
-    FILE* f = file_arg("readLine", arg_list[0])->file("readLine");
-    std::string line;
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') line += static_cast<char>(c);
-    if (c == EOF && line.empty()) throw RuntimeError("readLine: end of file");
+    Reader r("readLine", arg_list[0]);
+    if (r.at_end()) throw RuntimeError("readLine: end of file");
+    std::string line = r.until("\n");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return new_string(line);
 }
 
 Value* eof_cf(Value** arg_list, int count) {
     check_arg_count(eof, 1, count);
-    FILE* f = file_arg("eof", arg_list[0])->file("eof");
-    int c = std::fgetc(f);
-    if (c == EOF) return true_value;
-    std::ungetc(c, f);
-    return false_value;
+    return bool_result(Reader("eof", arg_list[0]).at_end());
+}
+
+Value* readChar_cf(Value** arg_list, int count) {
+    check_arg_count(readChar, 1, count);
+    int c = Reader("readChar", arg_list[0]).get();
+    if (c < 0) throw RuntimeError("readChar: end of file");
+    char ch = static_cast<char>(c);
+    return new (GC_IN_HEAP) String(&ch, 1);
+}
+
+Value* readChars_cf(Value** arg_list, int count) {
+    check_arg_count(readChars, 2, count);
+    Reader r("readChars", arg_list[0]);
+    int wanted = arg_list[1]->to_int();
+    std::string out;
+    for (int c; static_cast<int>(out.size()) < wanted && (c = r.get()) >= 0;) out += static_cast<char>(c);
+    return new_string(out);
+}
+
+// Up to the next of the delimiter characters, which is skipped.
+Value* readDelimitedString_cf(Value** arg_list, int count) {
+    check_arg_count(readDelimitedString, 2, count);
+    Reader r("readDelimitedString", arg_list[0]);
+    return new_string(r.until(arg_list[1]->to_string()));
+}
+
+// Past the next occurrence of the text: ok, or undefined (at the end) when none.
+Value* skipToString_cf(Value** arg_list, int count) {
+    check_arg_count(skipToString, 2, count);
+    Reader r("skipToString", arg_list[0]);
+    std::string wanted = arg_list[1]->to_string(), window;
+    if (wanted.empty()) return ok;
+    for (int c = r.get(); c >= 0; c = r.get()) {
+        window += static_cast<char>(c);
+        if (window.size() > wanted.size()) window.erase(0, 1);
+        if (window == wanted) return ok;
+    }
+    return undefined;
+}
+
+Value* skipToNextLine_cf(Value** arg_list, int count) {
+    check_arg_count(skipToNextLine, 1, count);
+    Reader("skipToNextLine", arg_list[0]).until("\n");
+    return ok;
+}
+
+Value* filePos_cf(Value** arg_list, int count) {
+    check_arg_count(filePos, 1, count);
+    return Integer::intern(static_cast<int>(Reader("filePos", arg_list[0]).tell()));
+}
+
+// seek stream position (0-based), or #eof.
+Value* seek_cf(Value** arg_list, int count) {
+    check_arg_count(seek, 2, count);
+    Reader r("seek", arg_list[0]);
+    bool to_end = arg_list[1] == Name::intern("eof");
+    r.seek(to_end ? 0 : arg_list[1]->to_int(), to_end);
+    return ok;
 }
 
 // ---- INI settings ----
@@ -599,6 +686,13 @@ Primitive createFile_p("createFile", createFile_cf);
 Primitive close_p("close", close_cf);
 Primitive readLine_p("readLine", readLine_cf);
 Primitive eof_p("eof", eof_cf);
+Primitive readChar_p("readChar", readChar_cf);
+Primitive readChars_p("readChars", readChars_cf);
+Primitive readDelimitedString_p("readDelimitedString", readDelimitedString_cf);
+Primitive skipToString_p("skipToString", skipToString_cf);
+Primitive skipToNextLine_p("skipToNextLine", skipToNextLine_cf);
+Primitive filePos_p("filePos", filePos_cf);
+Primitive seek_p("seek", seek_cf);
 Primitive getINISetting_p("getINISetting", getINISetting_cf);
 Primitive setINISetting_p("setINISetting", setINISetting_cf);
 Primitive messageBox_p("messageBox", messageBox_cf);
