@@ -1,5 +1,6 @@
 // `$` paths and the scene functions over the scene's supplier:
-// objects, selection, select, clearSelection, getNodeByName, uniqueName.
+// objects, selection, select, deselect, clearSelection,
+// getCurrentSelection, isValidNode, getNodeByName, uniqueName.
 
 #include "evaluator.h"
 
@@ -69,6 +70,28 @@ Value* select_cf(Value** arg_list, int count) {
     return ok;
 }
 
+Value* deselect_cf(Value** arg_list, int count) {
+    check_arg_count(deselect, 1, count);
+    if (!access().select) return ok;
+    std::vector<Value*> going = nodes_of(arg_list[0]), kept;
+    for (Value* n : selected_nodes())
+        if (std::find(going.begin(), going.end(), n) == going.end()) kept.push_back(n);
+    access().select(kept);
+    return ok;
+}
+
+Value* getCurrentSelection_cf(Value** arg_list, int count) {
+    check_arg_count(getCurrentSelection, 0, count);
+    return selection_value();
+}
+
+// A node of the scene (not deleted); false for anything else.
+Value* isValidNode_cf(Value** arg_list, int count) {
+    check_arg_count(isValidNode, 1, count);
+    std::vector<Value*> nodes = all_nodes();
+    return bool_result(std::find(nodes.begin(), nodes.end(), arg_list[0]) != nodes.end());
+}
+
 Value* clearSelection_cf(Value** arg_list, int count) {
     check_arg_count(clearSelection, 0, count);
     if (access().select) access().select({});
@@ -96,6 +119,9 @@ Value* uniqueName_cf(Value** arg_list, int count) {
 Primitive getNodeByName_p("getNodeByName", getNodeByName_cf);
 Primitive select_p("select", select_cf);
 Primitive clearSelection_p("clearSelection", clearSelection_cf);
+Primitive deselect_p("deselect", deselect_cf);
+Primitive getCurrentSelection_p("getCurrentSelection", getCurrentSelection_cf);
+Primitive isValidNode_p("isValidNode", isValidNode_cf);
 Primitive uniqueName_p("uniqueName", uniqueName_cf);
 
 }  // namespace

@@ -81,8 +81,17 @@ TEST_F(ScenePaths, TheSelectionFollowsSelect) {
     EXPECT_EQ(elements(run("$")), (std::vector<Value*>{&box1, &box2}));
     EXPECT_EQ(elements(run("selection")).size(), 2u);
     EXPECT_EQ(run("(for n in selection collect n.name)[2] as string")->to_string(), std::string("box02"));
+    run("deselect $box01");
+    EXPECT_EQ(run("$"), &box2);
+    EXPECT_EQ(elements(run("getCurrentSelection()")), (std::vector<Value*>{&box2}));
     run("clearSelection()");
     EXPECT_EQ(run("selection.count")->to_int(), 0);
+}
+
+TEST_F(ScenePaths, OnlySceneNodesAreValidNodes) {
+    EXPECT_EQ(run("isValidNode $sphere01"), true_value);
+    EXPECT_EQ(run("isValidNode $teapot"), false_value);
+    EXPECT_EQ(run("isValidNode \"Sphere01\""), false_value);
 }
 
 TEST_F(ScenePaths, UniqueNamesSkipTakenNumbers) {
