@@ -37,7 +37,7 @@
 //   subRollout                 .rollouts; addSubRollout, removeSubRollout
 //   timer                      interval: active:; .interval .active .ticks;
 //                              tick (no window)
-//   activeXControl, dotNetControl   an empty frame; other properties read
+//   activeXControl, dotNetControl, curveControl   an empty frame; other properties read
 //                              undefined and take any value
 #pragma once
 

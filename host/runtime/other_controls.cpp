@@ -1,5 +1,5 @@
-// bitmap, subRollout, timer, and the placeholders for activeXControl and
-// dotNetControl; addSubRollout and removeSubRollout.
+// bitmap, subRollout, timer, and the placeholders for activeXControl,
+// dotNetControl and curveControl; addSubRollout and removeSubRollout.
 
 #include "control_images.h"
 #include "host_controls.h"
@@ -16,12 +16,14 @@ ValueMetaClass SubRolloutControl_class("SubRollout", &RolloutControl_class);
 ValueMetaClass TimerControl_class("Timer", &RolloutControl_class);
 ValueMetaClass ActiveXControl_class("ActiveXControl", &RolloutControl_class);
 ValueMetaClass DotNetControl_class("dotNetControl", &RolloutControl_class);
+ValueMetaClass CurveControl_class("CurveControl", &RolloutControl_class);
 
 const ControlKind bitmap_kind{&BitmapControl_class, "Static", SS_BITMAP | SS_REALSIZECONTROL, "center", 0, 0};
 const ControlKind subrollout_kind{&SubRolloutControl_class, "Static", WS_CLIPCHILDREN | SS_ETCHEDFRAME, "left", -1, 100};
 const ControlKind timer_kind{&TimerControl_class, "", 0, "left", 0, 0};
 const ControlKind activex_kind{&ActiveXControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
 const ControlKind dotnet_kind{&DotNetControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
+const ControlKind curve_kind{&CurveControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
 
 // An image from bitmap: (a script bitmap) or fileName:, stretched to the
 // control (its own size by default, 50 x 50 without an image).
@@ -277,5 +279,6 @@ create_fn standard_control_factory(Value* keyword) {
     if (keyword == Name::intern("timer")) return make_control<TimerControl>;
     if (keyword == Name::intern("activeXControl")) return make_kind<activex_kind, PlaceholderControl>;
     if (keyword == Name::intern("dotNetControl")) return make_kind<dotnet_kind, PlaceholderControl>;
+    if (keyword == Name::intern("curveControl")) return make_kind<curve_kind, PlaceholderControl>;
     return nullptr;
 }

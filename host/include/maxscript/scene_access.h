@@ -1,5 +1,7 @@
 // What scripts see of the scene through `$` paths, `objects`,
-// `selection`, `select`, `getNodeByName` and `uniqueName`: the scene
+// `selection`, `select`, `deselect`, `clearSelection`,
+// `getCurrentSelection`, `isValidNode`, `getNodeByName` and `uniqueName`:
+// the scene
 // supplies its nodes (in creation order, each with a `name` property) and
 // its selection. Without a supplier the scene is empty.
 #pragma once
