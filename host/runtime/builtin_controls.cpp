@@ -48,21 +48,7 @@ TOOLINFOA tool_info(HWND parent, HWND hwnd, UINT flags, char* text) {
     return ti;
 }
 
-LRESULT CALLBACK input_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    switch (message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-        case WM_KILLFOCUS:
-        case WM_CHAR: break;
-        default: return DefSubclassProc(hwnd, message, wParam, lParam);
-    }
-    // Down and key presses reach the control first, releases after the
-    // window did its part (an up-down's last step, a focus change).
-    auto* control = reinterpret_cast<HostControl*>(data);
-    bool before = message == WM_LBUTTONDOWN || message == WM_CHAR;
-    if (before && message == WM_CHAR && wParam != VK_RETURN) return DefSubclassProc(hwnd, message, wParam, lParam);
-    LRESULT result = before ? 0 : DefSubclassProc(hwnd, message, wParam, lParam);
+void pass_input(HostControl* control, HWND hwnd, UINT message, WPARAM wParam) {
     try {
         control->on_input(hwnd, message, wParam);
     } catch (const MAXScriptException& e) {
@@ -70,8 +56,32 @@ LRESULT CALLBACK input_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     } catch (const std::exception& e) {
         report_handler_error(control->name, Name::intern("input"), ("-- Runtime error: " + std::string(e.what())).c_str());
     }
-    if (message == WM_CHAR) return 0;  // Enter ends the entry; no beep
-    return before ? DefSubclassProc(hwnd, message, wParam, lParam) : result;
+}
+
+// A press reaches the control before the window acts on it, a release or
+// a focus change after (an up-down's last step is done by then). Enter
+// ends an entry and goes no further (no beep). A handler may have closed
+// the rollout meanwhile.
+LRESULT CALLBACK input_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* control = reinterpret_cast<HostControl*>(data);
+    switch (message) {
+        case WM_CHAR:
+            if (wParam != VK_RETURN) break;
+            pass_input(control, hwnd, message, wParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            pass_input(control, hwnd, message, wParam);
+            return IsWindow(hwnd) ? DefSubclassProc(hwnd, message, wParam, lParam) : 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_KILLFOCUS: {
+            LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+            pass_input(control, hwnd, message, wParam);
+            return result;
+        }
+        default: break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
