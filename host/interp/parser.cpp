@@ -16,6 +16,8 @@
 #include "stack_guard.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -56,7 +58,7 @@ const BinaryOp* match(const Token& t, const BinaryOp (&ops)[N]) {
 
 class Parse {
 public:
-    Parse(const std::vector<Token>& tokens, size_t& pos, NodeArena& arena, const std::string& source)
+    Parse(std::vector<Token>& tokens, size_t& pos, NodeArena& arena, const std::string& source)
         : t_(tokens), pos_(pos), arena_(arena), source_(source) {}
 
     Node* statement() {
@@ -773,7 +775,31 @@ private:
         });
     }
 
+    // include "file" among a rollout's clauses: the file's text takes its
+    // place, as if written there. A relative name is looked for beside
+    // this text's file first.
+    void splice_include() {
+        int line = take().line;
+        if (++includes_ > max_includes) fail("too many includes (does a file include itself?)");
+        if (peek().kind != Tok::string) fail("expected the name of a file to include");
+        std::string name = take().text;
+        std::string beside = source_.substr(0, source_.find_last_of("\\/:") + 1) + name;
+        std::ifstream in(beside, std::ios::binary);
+        if (!in) in.open(name, std::ios::binary);
+        if (!in) throw SyntaxError("include \"" + name + "\", cannot open the file", source_position(line, source_));
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<Token> included = tokenize(text.str(), name);
+        included.pop_back();  // its end
+        t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(pos_), included.begin(), included.end());
+    }
+
     void rollout_clause(RolloutNode* r) {
+        while (peek().is_word("include") && peek(1).kind == Tok::string) {
+            splice_include();
+            skip_separators();
+            if (peek().is(")")) return;
+        }
         const Token& t = peek();
         if (t.is_word("local")) {
             auto* d = static_cast<Declare*>(declaration());
@@ -829,7 +855,10 @@ private:
         return it;
     }
 
-    const std::vector<Token>& t_;
+    static constexpr int max_includes = 256;
+
+    std::vector<Token>& t_;
+    int includes_ = 0;
     size_t& pos_;
     NodeArena& arena_;
     const std::string& source_;
