@@ -291,6 +291,17 @@ Value* destroyDialog_cf(Value** arg_list, int count) {
     return ok;
 }
 
+// setFocus control: the keyboard focus to an open control's window.
+Value* setFocus_cf(Value** arg_list, int count) {
+    check_arg_count(setFocus, 1, count);
+    Value* v = arg_list[0];
+    if (!v->is_rolloutcontrol()) throw TypeError("setFocus", v, &RolloutControl_class);
+    HWND w = static_cast<RolloutControl*>(v)->control_window();
+    if (!w) throw RuntimeError("setFocus: the control is not open: ", v);
+    SetFocus(w);
+    return ok;
+}
+
 // The host has no dock: a dialog registered as a dialog bar stays the
 // floating dialog it was. Each still wants an open dialog.
 Value* dialog_bar(const char* fn, Value** arg_list, int count) {
@@ -310,6 +321,7 @@ Primitive registerDialogBar_pf("RegisterDialogBar", "cui", registerDialogBar_cf)
 Primitive unRegisterDialogBar_pf("UnRegisterDialogBar", "cui", unRegisterDialogBar_cf);
 Primitive dockDialogBar_pf("DockDialogBar", "cui", dockDialogBar_cf);
 Primitive floatDialogBar_pf("FloatDialogBar", "cui", floatDialogBar_cf);
+Primitive setFocus_pf("setFocus", setFocus_cf);
 Primitive createDialog_pf("createDialog", createDialog_cf);
 Primitive destroyDialog_pf("destroyDialog", destroyDialog_cf);
 
