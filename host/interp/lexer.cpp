@@ -111,6 +111,10 @@ private:
             pos_++;
             t.kind = Tok::name;
             t.text = read_word();
+        } else if (c == '#' && at(pos_ + 1) == '\'') {
+            pos_ += 2;
+            t.kind = Tok::name;
+            t.text = read_quoted_name();
         } else if (is_ident_start(c)) {
             t.kind = Tok::ident;
             t.text = read_word();

@@ -1,6 +1,7 @@
 // Library functions on arrays and numbers: insertItem, join, sort,
 // appendIfUnique, makeUniqueArray, amin, amax, and the trigonometric and
-// exponential functions (angles in degrees), and bit.*.
+// exponential functions (angles in degrees), bit.*, and properties by
+// name (getProperty, setProperty, isProperty, hasProperty).
 
 #include "evaluator.h"
 
@@ -181,6 +182,43 @@ Primitive bit_get_p("get", "bit", bit_get_cf);
 Primitive bit_set_p("set", "bit", bit_set_cf);
 Primitive bit_intAsChar_p("intAsChar", "bit", bit_intAsChar_cf);
 Primitive bit_charAsInt_p("charAsInt", "bit", bit_charAsInt_cf);
+
+// ---- properties by name ----
+
+Value* property_name(const char* fn, Value* v) {
+    if (v->tag == &Name_class) return v;
+    if (v->tag == &String_class) return Name::intern(v->to_string());
+    throw TypeError(fn, v, &Name_class);
+}
+
+Value* getProperty_cf(Value** arg_list, int count) {
+    check_arg_count(getProperty, 2, count);
+    Value* name = property_name("getProperty", arg_list[1]);
+    return arg_list[0]->get_property(&name, 1);
+}
+
+Value* setProperty_cf(Value** arg_list, int count) {
+    check_arg_count(setProperty, 3, count);
+    Value* args[] = {arg_list[2], property_name("setProperty", arg_list[1])};
+    return arg_list[0]->set_property(args, 2);
+}
+
+// Whether reading the property works; the unknown-property error says no.
+Value* isProperty_cf(Value** arg_list, int count) {
+    check_arg_count(isProperty, 2, count);
+    Value* name = property_name("isProperty", arg_list[1]);
+    try {
+        arg_list[0]->get_property(&name, 1);
+        return true_value;
+    } catch (const UnknownPropertyError&) {
+        return false_value;
+    }
+}
+
+Primitive getProperty_p("getProperty", getProperty_cf);
+Primitive setProperty_p("setProperty", setProperty_cf);
+Primitive isProperty_p("isProperty", isProperty_cf);
+Primitive hasProperty_p("hasProperty", isProperty_cf);
 
 Primitive insertItem_p("insertItem", insertItem_cf);
 Primitive join_p("join", join_cf);

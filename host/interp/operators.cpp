@@ -184,6 +184,8 @@ Value* convert_as(Value* v, Value* cls) {
         return Float::intern(static_cast<float>(d));
     } else if (v->tag == cls) {
         return v;
+    } else if (cls == &StringStream_class && v->tag == &String_class) {
+        return new (GC_IN_HEAP) StringStream(v->to_string());
     } else if (cls == &Array_class && v->tag == &BitArray_class) {
         auto* a = new (GC_IN_HEAP) Array;
         const std::vector<bool>& bits = static_cast<BitArray*>(v)->bits;
