@@ -201,12 +201,13 @@ struct ContextNode : Node {
     Node* body = nullptr;
 };
 
-// macroScript, utility, rcmenu and plugin: defined, their bodies never run.
+// macroScript, utility, rcmenu, plugin, tool and attributes: defined, their
+// bodies never run.
 struct DefinitionNode : Node {
     DefinitionNode(int line, Value* kind, Value* name) : Node(NodeKind::definition, line), kind(kind), name(name) {}
-    Value* kind;  // #macroScript, #utility, #rcmenu or #plugin
+    Value* kind;  // #macroScript, #utility, #rcmenu, #plugin, #tool or #attributes
     Value* name;
-    bool global;  // defines a global of its name (not macroScript)
+    bool global;  // defines a global of its name (not macroScript, attributes)
 };
 
 // One item of a rollout: a control, a local, a function or a handler.

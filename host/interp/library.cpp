@@ -724,6 +724,8 @@ const bool query_answer_defined = [] {
     define_struct_global("windowsdir", "sysInfo", system_text<windows_folder>, nullptr);
     define_struct_global("systemdir", "sysInfo", system_text<system_folder>, nullptr);
     set_global(Name::intern("listener"), the_listener());
+    // The size older scripts raise for their data; this collector grows by itself.
+    set_global(Name::intern("heapSize"), Integer::intern(0));
     // The scene file: none is open in this host.
     set_global(Name::intern("maxFilePath"), new (GC_PERMANENT) String(""));
     set_global(Name::intern("maxFileName"), new (GC_PERMANENT) String(""));

@@ -682,7 +682,8 @@ private:
     Value* definition_kind(const Token& t) const {
         if (peek(1).kind != Tok::ident) return nullptr;
         static const char* const kinds[][2] = {
-            {"macroscript", "macroScript"}, {"utility", "utility"}, {"rcmenu", "rcmenu"}, {"plugin", "plugin"}};
+            {"macroscript", "macroScript"}, {"utility", "utility"}, {"rcmenu", "rcmenu"},
+            {"plugin", "plugin"},           {"tool", "tool"},       {"attributes", "attributes"}};
         for (const auto& kind : kinds)
             if (t.is_word(kind[0])) return Name::intern(kind[1]);
         return nullptr;
@@ -695,7 +696,9 @@ private:
         if (kind == Name::intern("plugin")) identifier("a plugin superclass");
         Value* name = identifier("a definition name");
         auto* d = make<DefinitionNode>(line, kind, name);
-        d->global = kind != Name::intern("macroScript");
+        // A macroScript goes to the macro list and an attribute definition is
+        // a value for custom attributes; the others name globals.
+        d->global = kind != Name::intern("macroScript") && kind != Name::intern("attributes");
         while (true) {
             if (keyword_arg_follows()) {
                 take();
