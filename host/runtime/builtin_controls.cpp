@@ -55,6 +55,8 @@ void pass_input(HostControl* control, HWND hwnd, UINT message, WPARAM wParam) {
         report_handler_error(control->name, Name::intern("input"), e.message().c_str());
     } catch (const std::exception& e) {
         report_handler_error(control->name, Name::intern("input"), ("-- Runtime error: " + std::string(e.what())).c_str());
+    } catch (...) {
+        report_handler_error(control->name, Name::intern("input"), "-- Runtime error: unknown exception");
     }
 }
 
