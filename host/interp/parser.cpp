@@ -638,6 +638,7 @@ private:
         if (t.is_word("undo")) return switch_value || next.kind == Tok::string;
         if (t.is_word("animate")) return switch_value;
         if (t.is_word("at")) return next.is_word("time");
+        if (t.is_word("about")) return (next.kind == Tok::ident && !is_reserved(next)) || next.kind == Tok::path;
         return false;
     }
 
