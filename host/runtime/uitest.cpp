@@ -27,6 +27,7 @@
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
+//   uitest.queryAnswer                                 what queryBox answers (true or false; in interp/library.cpp)
 
 #include "gdi_handles.h"
 #include "rollout_host.h"
