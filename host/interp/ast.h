@@ -15,7 +15,7 @@
 enum class NodeKind {
     literal, variable, array, point, block, unary, binary, logical, as, call, property, index, assign,
     if_, for_, while_, case_, try_, throw_, return_, exit_, continue_, declare, function, struct_, rollout,
-    bitarray, reference, path, context, definition,
+    bitarray, reference, path, context, definition, when,
 };
 
 enum class Op { none, add, sub, mul, div, pow, eq, ne, lt, le, gt, ge, neg, not_, and_, or_ };
@@ -208,6 +208,17 @@ struct DefinitionNode : Node {
     Value* kind;  // #macroScript, #utility, #rcmenu, #plugin, #tool or #attributes
     Value* name;
     bool global;  // defines a global of its name (not macroScript, attributes)
+};
+
+// when <attribute> <objects> changes|deleted [id:..] [param] do <body>: a
+// change handler on scene objects. This host's scene never changes under
+// a script, so the body is parsed and never runs.
+struct WhenNode : Node {
+    explicit WhenNode(int line) : Node(NodeKind::when, line) {}
+    Value* attribute = nullptr;  // null for `when <objects> deleted`
+    Node* objects = nullptr;
+    std::vector<NamedNode> keys;
+    Node* body = nullptr;
 };
 
 // One item of a rollout: a control, a local, a function or a handler.

@@ -158,6 +158,14 @@ Value* eval_context(const ContextNode* c, Env& env) {
     return eval(c->body, env);
 }
 
+// The objects and keys are evaluated (their errors show); the body waits
+// for scene changes that never come here.
+Value* eval_when(const WhenNode* w, Env& env) {
+    eval(w->objects, env);
+    for (const NamedNode& k : w->keys) eval(k.value, env);
+    return new (GC_IN_HEAP) ScriptDefinition(Name::intern("ChangeHandler"), w->attribute ? w->attribute : Name::intern("deleted"));
+}
+
 Value* eval_definition(const DefinitionNode* d, Env& env) {
     auto* def = new (GC_IN_HEAP) ScriptDefinition(d->kind, d->name);
     if (d->global) set_global(d->name, def);
@@ -613,6 +621,7 @@ Value* eval(const Node* n, Env& env) {
         case NodeKind::path: return eval_path(static_cast<const PathNode*>(n)->pattern);
         case NodeKind::context: return eval_context(static_cast<const ContextNode*>(n), env);
         case NodeKind::definition: return eval_definition(static_cast<const DefinitionNode*>(n), env);
+        case NodeKind::when: return eval_when(static_cast<const WhenNode*>(n), env);
     }
     return undefined;
 }

@@ -703,6 +703,20 @@ Primitive random_p("random", random_cf);
 Primitive seed_p("seed", seed_cf);
 Primitive copy_p("copy", copy_cf);
 
+// Change handlers (when ... do) never fire in this host; removing them
+// has nothing to undo.
+Value* deleteAllChangeHandlers_cf(Value** arg_list, int count) {
+    positional(arg_list, count, "deleteAllChangeHandlers", 0, 0);
+    return ok;
+}
+
+Value* deleteChangeHandler_cf(Value** arg_list, int count) {
+    check_arg_count(deleteChangeHandler, 1, count);
+    return ok;
+}
+
+Primitive deleteAllChangeHandlers_p("deleteAllChangeHandlers", deleteAllChangeHandlers_cf);
+Primitive deleteChangeHandler_p("deleteChangeHandler", deleteChangeHandler_cf);
 Primitive getOpenFileName_p("getOpenFileName", getOpenFileName_cf);
 Primitive getSaveFileName_p("getSaveFileName", getSaveFileName_cf);
 Primitive getSavePath_p("getSavePath", getSavePath_cf);

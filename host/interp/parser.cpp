@@ -183,6 +183,7 @@ private:
             if (w == "rollout") return rollout();
             if (w == "with" || w == "in" || starts_context(t)) return context_expr();
             if (Value* kind = definition_kind(t)) return definition(kind);
+            if (w == "when" && peek(1).kind != Tok::punct) return when_expr();
         }
         Node* left = or_expr();
         if (const BinaryOp* a = match(peek(), assignments)) {
@@ -676,6 +677,25 @@ private:
         }
         if (word == "undo" && peek().kind == Tok::string) n->settings.push_back(unary_operand());
         n->settings.push_back(unary_operand());
+    }
+
+    // when [attribute] objects changes|deleted [key:value ...] [param] do body
+    Node* when_expr() {
+        auto* n = make<WhenNode>(take().line);
+        if (peek().kind == Tok::ident && !is_reserved(peek()) && !peek(1).is_word("changes") &&
+            !peek(1).is_word("deleted"))
+            n->attribute = interned(take());
+        n->objects = unary_operand();
+        if (!accept_word("changes") && !accept_word("deleted")) fail("expected changes or deleted");
+        while (at_keyword_arg()) {
+            Value* key = interned(take());
+            take();
+            n->keys.push_back({key, unary_operand()});
+        }
+        if (peek().kind == Tok::ident && !peek().is_word("do")) take();  // the handler's parameter
+        expect_word("do");
+        n->body = expr();
+        return n;
     }
 
     // ---- definitions whose bodies do not run here ----
