@@ -462,15 +462,13 @@ private:
                 n->step = or_expr();
             }
         }
-        if (next_word_is("where")) {
+        // where and while, in either order.
+        while (true) {
+            Node** clause = next_word_is("where") ? &n->where : next_word_is("while") ? &n->while_condition : nullptr;
+            if (!clause || *clause) break;
             take();
             skip_newlines();
-            n->where = or_expr();
-        }
-        if (next_word_is("while")) {
-            take();
-            skip_newlines();
-            n->while_condition = or_expr();
+            *clause = or_expr();
         }
         if (next_word_is("collect")) n->collect = true;
         else if (!next_word_is("do")) fail("expected do or collect");
