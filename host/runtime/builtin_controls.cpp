@@ -25,7 +25,6 @@ SIZE text_size(HWND hwnd, const std::string& text) {
 
 int caption_height(HWND parent) { return text_size(parent, "Ag").cy; }
 
-Value* index_value(int zero_based) { return Integer::intern(zero_based < 0 ? 0 : zero_based + 1); }
 
 namespace {
 
@@ -162,7 +161,6 @@ std::string HostControl::caption_text() {
     return caption->tag == &String_class ? caption->to_string() : printed_form(caption);
 }
 
-bool HostControl::has_caption() { return !caption_text().empty(); }
 
 void HostControl::measure(HWND parent, const std::string& text, layout_data& pos) {
     SIZE size = text_size(parent, text);

@@ -84,7 +84,6 @@ public:
 
 protected:
     std::string caption_text();
-    bool has_caption();
 
     // The default size, before width:/height:/align:/offset: apply.
     virtual void measure(HWND parent, const std::string& text, layout_data& pos);
@@ -143,6 +142,3 @@ RolloutControl* make_control(Value* name, Value* caption, Value** props, int cou
 create_fn standard_control_factory(Value* keyword);
 create_fn value_control_factory(Value* keyword);
 create_fn list_control_factory(Value* keyword);
-
-// 1-based selection values of list kinds.
-Value* index_value(int zero_based);

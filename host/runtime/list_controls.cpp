@@ -13,6 +13,9 @@ ValueMetaClass ComboBoxControl_class("ComboBoxControl", &RolloutControl_class);
 ValueMetaClass ListBoxControl_class("ListBoxControl", &RolloutControl_class);
 ValueMetaClass MultiListBoxControl_class("MultiListBoxControl", &RolloutControl_class);
 
+// A 0-based index (-1: none) as scripts number items.
+Value* index_value(int zero_based) { return Integer::intern(zero_based < 0 ? 0 : zero_based + 1); }
+
 std::vector<std::string> strings_of(Value* v) {
     std::vector<std::string> out;
     if (v && v->tag == &Array_class)
