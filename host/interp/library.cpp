@@ -96,8 +96,10 @@ Value* trim(Value** arg_list, int count, const char* fn, bool left) {
     if (count != 1 && count != 2) throw ArgCountError(fn, 1, count);
     std::string text = arg_list[0]->to_string();
     std::string set = count == 2 ? arg_list[1]->to_string() : " \t\r\n";
-    if (left) text.erase(0, std::min(text.find_first_not_of(set), text.size()));
-    else text.erase(text.find_last_not_of(set) + 1);
+    if (left)
+        text.erase(0, std::min(text.find_first_not_of(set), text.size()));
+    else
+        text.erase(text.find_last_not_of(set) + 1);
     return new_string(text);
 }
 
@@ -234,8 +236,9 @@ Value* getDir_cf(Value** arg_list, int count) {
         return new_string(t);
     }
     if (name == "maxroot") return new_string(host_folder());
-    static const char* const folders[] = {"scripts", "startupscripts", "userscripts", "ui", "plugcfg", "import",
-                                          "export", "image", "autoback", "defaults", "usermacros", "maxdata"};
+    static const char* const folders[] = {"scripts",  "startupscripts", "userscripts", "ui",
+                                          "plugcfg",  "import",         "export",      "image",
+                                          "autoback", "defaults",       "usermacros",  "maxdata"};
     for (const char* f : folders)
         if (name == f) return new_string(host_folder() + "\\" + f);
     throw RuntimeError("getDir: no such folder: ", which);
@@ -356,8 +359,10 @@ Value* close_cf(Value** arg_list, int count) {
 class Reader {
 public:
     Reader(const char* fn, Value* v) {
-        if (v->tag == &StringStream_class) text_ = static_cast<StringStream*>(v);
-        else file_ = file_arg(fn, v)->file(fn);
+        if (v->tag == &StringStream_class)
+            text_ = static_cast<StringStream*>(v);
+        else
+            file_ = file_arg(fn, v)->file(fn);
     }
 
     int get() { return text_ ? text_->read_char() : std::fgetc(file_); }
@@ -369,8 +374,10 @@ public:
     }
     long tell() { return text_ ? static_cast<long>(text_->read_position()) : std::ftell(file_); }
     void seek(long position, bool to_end) {
-        if (text_) text_->seek(to_end ? text_->length() : static_cast<size_t>(std::max(position, 0L)));
-        else std::fseek(file_, to_end ? 0 : std::max(position, 0L), to_end ? SEEK_END : SEEK_SET);
+        if (text_)
+            text_->seek(to_end ? text_->length() : static_cast<size_t>(std::max(position, 0L)));
+        else
+            std::fseek(file_, to_end ? 0 : std::max(position, 0L), to_end ? SEEK_END : SEEK_SET);
     }
     bool at_end() { return peek() < 0; }
 

@@ -97,9 +97,9 @@ struct MathFunction {
     const char* name;
     float (*f)(float);
 };
-const MathFunction math_functions[] = {{"sin", sin_deg},   {"cos", cos_deg}, {"tan", tan_deg},
+const MathFunction math_functions[] = {{"sin", sin_deg},   {"cos", cos_deg},   {"tan", tan_deg},
                                        {"asin", asin_deg}, {"acos", acos_deg}, {"atan", atan_deg},
-                                       {"exp", exp_f},     {"log", log_f},   {"log10", log10_f}};
+                                       {"exp", exp_f},     {"log", log_f},     {"log10", log10_f}};
 
 template <int i>
 Value* unary_math(Value** arg_list, int count) {

@@ -130,7 +130,8 @@ void set_scene_access(const SceneAccess& a) { access() = a; }
 
 std::vector<Value*> scene_path_nodes(const std::string& pattern) {
     if (pattern.empty()) return selected_nodes();
-    std::string last = pattern.substr(pattern.find_last_of('/') == std::string::npos ? 0 : pattern.find_last_of('/') + 1);
+    std::string last =
+        pattern.substr(pattern.find_last_of('/') == std::string::npos ? 0 : pattern.find_last_of('/') + 1);
     last.erase(std::remove(last.begin(), last.end(), '\''), last.end());
     std::vector<Value*> out;
     for (Value* node : all_nodes())

@@ -25,7 +25,6 @@ SIZE text_size(HWND hwnd, const std::string& text) {
 
 int caption_height(HWND parent) { return text_size(parent, "Ag").cy; }
 
-
 namespace {
 
 void init_common_controls() {
@@ -53,7 +52,8 @@ void pass_input(HostControl* control, HWND hwnd, UINT message, WPARAM wParam) {
     } catch (const MAXScriptException& e) {
         report_handler_error(control->name, Name::intern("input"), e.message().c_str());
     } catch (const std::exception& e) {
-        report_handler_error(control->name, Name::intern("input"), ("-- Runtime error: " + std::string(e.what())).c_str());
+        report_handler_error(control->name, Name::intern("input"),
+                             ("-- Runtime error: " + std::string(e.what())).c_str());
     } catch (...) {
         report_handler_error(control->name, Name::intern("input"), "-- Runtime error: unknown exception");
     }
@@ -161,7 +161,6 @@ std::string HostControl::caption_text() {
     return caption->tag == &String_class ? caption->to_string() : printed_form(caption);
 }
 
-
 void HostControl::measure(HWND parent, const std::string& text, layout_data& pos) {
     SIZE size = text_size(parent, text);
     if (kind_.pad_width >= 0) pos.width = size.cx + kind_.pad_width;
@@ -180,8 +179,8 @@ BOOL HostControl::on_notification(Rollout* ro, HWND, WORD code) {
 
 BOOL HostControl::on_message(Rollout*, UINT, WPARAM, LPARAM) { return FALSE; }
 
-HWND HostControl::add_window(const char* window_class, const std::string& text, DWORD style, WORD id, int left,
-                             int top, int width, int height, DWORD ex_style) {
+HWND HostControl::add_window(const char* window_class, const std::string& text, DWORD style, WORD id, int left, int top,
+                             int width, int height, DWORD ex_style) {
     HWND hwnd = CreateWindowExA(ex_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width,
                                 height, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (!hwnd) throw RuntimeError(std::string("Cannot create a ") + window_class + " window");
@@ -194,13 +193,15 @@ HWND HostControl::add_label(const std::string& text, int left, int top, int widt
     return add_window("Static", text, SS_LEFT, no_control_id, left, top, width, height);
 }
 
-void HostControl::watch_input(HWND hwnd) { SetWindowSubclass(hwnd, input_subclass, 1, reinterpret_cast<DWORD_PTR>(this)); }
+void HostControl::watch_input(HWND hwnd) {
+    SetWindowSubclass(hwnd, input_subclass, 1, reinterpret_cast<DWORD_PTR>(this));
+}
 
 void HostControl::add_tooltip(HWND hwnd) {
     std::string text = tooltip_text();
     if (!tooltip_window_) {
-        tooltip_window_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0,
-                                          0, parent_, nullptr, instance_, nullptr);
+        tooltip_window_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                          parent_, nullptr, instance_, nullptr);
         if (!tooltip_window_) return;
     }
     TOOLINFOA ti = tool_info(parent_, hwnd, TTF_SUBCLASS, &text[0]);
@@ -267,14 +268,15 @@ ValueMetaClass EditTextControl_class("EditTextControl", &RolloutControl_class);
 
 const ControlKind button_kind{&ButtonControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
 const ControlKind checkbox_kind{&CheckBoxControl_class, "Button", WS_TABSTOP | BS_AUTOCHECKBOX, "left", 20, 15};
-const ControlKind checkbutton_kind{&CheckButtonControl_class, "Button", WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE,
-                                   "center", 16, 21};
+const ControlKind checkbutton_kind{
+    &CheckButtonControl_class, "Button", WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, "center", 16, 21};
 const ControlKind pickbutton_kind{&PickerControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
 const ControlKind mapbutton_kind{&MapButtonControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
 const ControlKind mtlbutton_kind{&MtlButtonControl_class, "Button", WS_TABSTOP | BS_PUSHBUTTON, "center", 16, 21};
 const ControlKind groupbox_kind{&GroupBoxControl_class, "Button", BS_GROUPBOX, "left", -1, 40};
 const ControlKind label_kind{&LabelControl_class, "Static", SS_LEFT, "center", 0, 0};
-const ControlKind edittext_kind{&EditTextControl_class, "Edit", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, "left", -1, 18};
+const ControlKind edittext_kind{
+    &EditTextControl_class, "Edit", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, "left", -1, 18};
 
 // Buttons that may show the up image of `images:` instead of their caption.
 class ImageButton : public HostControl {
@@ -310,7 +312,8 @@ protected:
 
     Value* get_property(Value** arg_list, int count) override {
         Value* prop = arg_list[0];
-        if (picks() && (prop == Name::intern("object") || prop == Name::intern("map") || prop == Name::intern("material")))
+        if (picks() &&
+            (prop == Name::intern("object") || prop == Name::intern("map") || prop == Name::intern("material")))
             return undefined;
         return HostControl::get_property(arg_list, count);
     }

@@ -19,8 +19,7 @@ GdiObject<HBITMAP> from_host_bitmap(const Bitmap& bm) {
     if (!dib) return nullptr;
     WindowDC screen(nullptr);
     const BYTE* bits = reinterpret_cast<const BYTE*>(dib.get()) + dib->bmiHeader.biSize;
-    return GdiObject<HBITMAP>(
-        CreateDIBitmap(screen.get(), &dib->bmiHeader, CBM_INIT, bits, dib.get(), DIB_RGB_COLORS));
+    return GdiObject<HBITMAP>(CreateDIBitmap(screen.get(), &dib->bmiHeader, CBM_INIT, bits, dib.get(), DIB_RGB_COLORS));
 }
 
 // The part of source from left, width by its full height.

@@ -61,8 +61,8 @@ struct ControlKind {
     const char* window_class;
     DWORD style;
     const char* align;  // the default alignment: left, center or right
-    int pad_width;  // default width: the caption's width plus this; -1: the full row
-    int height;     // default height; 0: the caption's height
+    int pad_width;      // default width: the caption's width plus this; -1: the full row
+    int height;         // default height; 0: the caption's height
 };
 
 class HostControl : public RolloutControl {

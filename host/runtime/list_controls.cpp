@@ -19,7 +19,8 @@ Value* index_value(int zero_based) { return Integer::intern(zero_based < 0 ? 0 :
 std::vector<std::string> strings_of(Value* v) {
     std::vector<std::string> out;
     if (v && v->tag == &Array_class)
-        for (Value* item : static_cast<Array*>(v)->data) out.push_back(item->tag == &String_class ? item->to_string() : printed_form(item));
+        for (Value* item : static_cast<Array*>(v)->data)
+            out.push_back(item->tag == &String_class ? item->to_string() : printed_form(item));
     return out;
 }
 
@@ -129,22 +130,47 @@ const ControlKind RadioControl::kind{&RadioControl_class, "Button", 0, "center",
 // What the four list kinds do differently.
 struct ListKind {
     ControlKind control;
-    bool combo;           // a ComboBox window (else a ListBox)
-    bool multiple;        // selection is a BitArray
-    bool editable;        // the text can be typed (comboBox)
-    int default_lines;    // height: counts lines of items
-    int field_height;     // the closed field above the list (combos); 0: none
-    int shown_lines;      // lines the layout gives the list (0: the dropped list takes no place)
+    bool combo;         // a ComboBox window (else a ListBox)
+    bool multiple;      // selection is a BitArray
+    bool editable;      // the text can be typed (comboBox)
+    int default_lines;  // height: counts lines of items
+    int field_height;   // the closed field above the list (combos); 0: none
+    int shown_lines;    // lines the layout gives the list (0: the dropped list takes no place)
 };
 
-const ListKind dropdown_kind{{&ComboBoxControl_class, "ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, "left", -1, 0},
-                             true, false, false, 10, 21, 0};
-const ListKind combobox_kind{{&ComboBoxControl_class, "ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_SIMPLE | CBS_AUTOHSCROLL, "left", -1, 0},
-                             true, false, true, 5, 21, 1};
-const ListKind listbox_kind{{&ListBoxControl_class, "ListBox", WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, "left", -1, 0},
-                            false, false, false, 10, 0, 1};
-const ListKind multilist_kind{{&MultiListBoxControl_class, "ListBox", WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT, "left", -1, 0},
-                              false, true, false, 10, 0, 1};
+const ListKind dropdown_kind{
+    {&ComboBoxControl_class, "ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, "left", -1, 0},
+    true,
+    false,
+    false,
+    10,
+    21,
+    0};
+const ListKind combobox_kind{
+    {&ComboBoxControl_class, "ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_SIMPLE | CBS_AUTOHSCROLL, "left", -1, 0},
+    true,
+    false,
+    true,
+    5,
+    21,
+    1};
+const ListKind listbox_kind{{&ListBoxControl_class, "ListBox",
+                             WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, "left", -1, 0},
+                            false,
+                            false,
+                            false,
+                            10,
+                            0,
+                            1};
+const ListKind multilist_kind{
+    {&MultiListBoxControl_class, "ListBox",
+     WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT, "left", -1, 0},
+    false,
+    true,
+    false,
+    10,
+    0,
+    1};
 
 // items:#(...) and selection:, the list's own messages by kind.
 class ListControl : public CaptionedControl {
@@ -153,8 +179,10 @@ public:
         : CaptionedControl(list.control, name, caption, props, count), list_(list) {
         items_ = strings_of(param("items", &Array_class, nullptr));
         Value* selection = param("selection", nullptr, nullptr);
-        if (list_.multiple) selected_ = selection ? bits_of(selection) : std::vector<bool>(items_.size(), false);
-        else select_single(selection && selection->tag == &Integer_class ? selection->to_int() : 1);
+        if (list_.multiple)
+            selected_ = selection ? bits_of(selection) : std::vector<bool>(items_.size(), false);
+        else
+            select_single(selection && selection->tag == &Integer_class ? selection->to_int() : 1);
     }
 
     Value* get_property(Value** arg_list, int count) override {
@@ -179,8 +207,10 @@ public:
             if (!list_.multiple && !single() && !items_.empty()) select_single(1);
             fill();
         } else if (prop == Name::intern("selection")) {
-            if (list_.multiple) selected_ = bits_of(v);
-            else select_single(std::clamp(v->to_int(), 0, static_cast<int>(items_.size())));
+            if (list_.multiple)
+                selected_ = bits_of(v);
+            else
+                select_single(std::clamp(v->to_int(), 0, static_cast<int>(items_.size())));
             show_selection();
         } else if (prop == Name::intern("selected") && !list_.multiple) {
             std::string text = v->to_string();
@@ -281,8 +311,7 @@ private:
         HWND w = control_window();
         if (!w) return;
         if (list_.multiple) {
-            for (size_t i = 0; i < selected_.size(); i++)
-                selected_[i] = SendMessageA(w, LB_GETSEL, i, 0) > 0;
+            for (size_t i = 0; i < selected_.size(); i++) selected_[i] = SendMessageA(w, LB_GETSEL, i, 0) > 0;
         } else {
             select_single(static_cast<int>(SendMessageA(w, msg(CB_GETCURSEL, LB_GETCURSEL), 0, 0)) + 1);
         }

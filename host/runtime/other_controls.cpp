@@ -19,7 +19,8 @@ ValueMetaClass DotNetControl_class("dotNetControl", &RolloutControl_class);
 ValueMetaClass CurveControl_class("CurveControl", &RolloutControl_class);
 
 const ControlKind bitmap_kind{&BitmapControl_class, "Static", SS_BITMAP | SS_REALSIZECONTROL, "center", 0, 0};
-const ControlKind subrollout_kind{&SubRolloutControl_class, "Static", WS_CLIPCHILDREN | SS_ETCHEDFRAME, "left", -1, 100};
+const ControlKind subrollout_kind{
+    &SubRolloutControl_class, "Static", WS_CLIPCHILDREN | SS_ETCHEDFRAME, "left", -1, 100};
 const ControlKind timer_kind{&TimerControl_class, "", 0, "left", 0, 0};
 const ControlKind activex_kind{&ActiveXControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
 const ControlKind dotnet_kind{&DotNetControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
@@ -133,9 +134,10 @@ private:
     // Rollouts whose windows went with an earlier window of the frame.
     void forget_closed() {
         HWND frame = control_window();
-        rollouts_.erase(std::remove_if(rollouts_.begin(), rollouts_.end(),
-                                       [frame](Rollout* ro) { return !frame || !ro->is_open() || GetParent(ro->page) != frame; }),
-                        rollouts_.end());
+        rollouts_.erase(
+            std::remove_if(rollouts_.begin(), rollouts_.end(),
+                           [frame](Rollout* ro) { return !frame || !ro->is_open() || GetParent(ro->page) != frame; }),
+            rollouts_.end());
     }
 
     void stack() {
@@ -209,8 +211,10 @@ private:
     void schedule() {
         Rollout* ro = parent_rollout;
         if (!ro || !ro->is_open() || control_ID == 0) return;
-        if (active_) SetTimer(ro->page, control_ID, static_cast<UINT>(interval_), nullptr);
-        else KillTimer(ro->page, control_ID);
+        if (active_)
+            SetTimer(ro->page, control_ID, static_cast<UINT>(interval_), nullptr);
+        else
+            KillTimer(ro->page, control_ID);
     }
 
     int interval_;
@@ -247,7 +251,8 @@ protected:
 
 private:
     static bool is_common(Value* prop) {
-        for (const char* common : {"name", "caption", "text", "enabled", "visible", "pos", "width", "height", "tooltip"})
+        for (const char* common :
+             {"name", "caption", "text", "enabled", "visible", "pos", "width", "height", "tooltip"})
             if (prop == Name::intern(common)) return true;
         return false;
     }

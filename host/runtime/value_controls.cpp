@@ -110,8 +110,10 @@ public:
         std::string text = window_text(control_window());
         char* end = nullptr;
         float typed = std::strtof(text.c_str(), &end);
-        if (end == text.c_str()) show_value();
-        else user_value(ro, typed);
+        if (end == text.c_str())
+            show_value();
+        else
+            user_value(ro, typed);
         if (message == WM_CHAR) event(ro, "entered");
     }
 
@@ -125,9 +127,10 @@ protected:
     void create_windows(const std::string& text, const layout_data& pos) override {
         if (label_width_) add_label(text, pos.left, pos.top + 1, label_width_, pos.height);
         int field = pos.width - label_width_ - arrows_width;
-        HWND edit = add_window("Edit", "", kind_.style, control_ID, pos.left + label_width_, pos.top, field, pos.height);
-        arrows_ = add_window(UPDOWN_CLASSA, "", UDS_ARROWKEYS, control_ID, pos.left + pos.width - arrows_width,
-                             pos.top, arrows_width, pos.height);
+        HWND edit =
+            add_window("Edit", "", kind_.style, control_ID, pos.left + label_width_, pos.top, field, pos.height);
+        arrows_ = add_window(UPDOWN_CLASSA, "", UDS_ARROWKEYS, control_ID, pos.left + pos.width - arrows_width, pos.top,
+                             arrows_width, pos.height);
         // The arrows' own position is never shown: keep it far from its ends.
         SendMessageA(arrows_, UDM_SETRANGE32, -0x3FFFFFFF, 0x3FFFFFFF);
         SendMessageA(arrows_, UDM_SETPOS32, 0, 0);
@@ -148,8 +151,10 @@ protected:
 
     void show_value() override {
         char text[64];
-        if (integer_) std::snprintf(text, sizeof text, "%d", static_cast<int>(value_));
-        else std::snprintf(text, sizeof text, "%.3f", value_);
+        if (integer_)
+            std::snprintf(text, sizeof text, "%d", static_cast<int>(value_));
+        else
+            std::snprintf(text, sizeof text, "%.3f", value_);
         SetWindowTextA(control_window(), text);
     }
 
@@ -232,9 +237,12 @@ public:
     }
 
     Value* set_property(Value** arg_list, int count) override {
-        if (arg_list[1] == Name::intern("value")) percent_ = std::clamp(arg_list[0]->to_float(), 0.0f, 100.0f);
-        else if (arg_list[1] == n_color) color_ = ColorValue::intern(arg_list[0]->to_colorref());
-        else return HostControl::set_property(arg_list, count);
+        if (arg_list[1] == Name::intern("value"))
+            percent_ = std::clamp(arg_list[0]->to_float(), 0.0f, 100.0f);
+        else if (arg_list[1] == n_color)
+            color_ = ColorValue::intern(arg_list[0]->to_colorref());
+        else
+            return HostControl::set_property(arg_list, count);
         show();
         return arg_list[0];
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct SceneAccess {
-    std::vector<Value*> (*nodes)() = nullptr;            // every node
+    std::vector<Value*> (*nodes)() = nullptr;  // every node
     bool (*is_selected)(Value* node) = nullptr;
     void (*select)(const std::vector<Value*>& nodes) = nullptr;  // replaces the selection
 };
