@@ -103,6 +103,7 @@ void assign_variable(Env& env, Value* name, Value* value) {
         if (s->owner && owner_assign(s->owner, name, value)) return;
     }
     Value* g = get_global(name);
+    if (!g && assign_computed_global(name, value)) return;
     if (g && is_builtin(g)) {
         if (env.file_level) throw RuntimeError("Cannot assign to the built-in name: ", name);
         define_local(env, name, value);

@@ -34,3 +34,6 @@ bool wildcard_match(const std::string& text, const std::string& pattern, bool ig
 // globals computed when read (objects, selection), else null.
 Value* eval_path(const std::string& pattern);
 Value* computed_global(Value* name);
+// Assigning one: true when taken (sliderTime); raises for a read-only one;
+// false when the name is not computed.
+bool assign_computed_global(Value* name, Value* value);

@@ -1,15 +1,20 @@
 // `$` paths and the scene functions over the scene's supplier:
 // objects, selection, select, deselect, clearSelection,
-// getCurrentSelection, isValidNode, getNodeByName, uniqueName.
+// getCurrentSelection, isValidNode, getNodeByName, uniqueName; the scene
+// time (currentTime, sliderTime over the core's time; animationRange and
+// interval values), in frames.
 
 #include "evaluator.h"
 
+#include "max/maxapi.h"
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
 #include "maxscript/scene_access.h"
+#include "maxscript/streams.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -45,6 +50,64 @@ bool same_name(const std::string& a, const std::string& b) { return wildcard_mat
 
 Value* objects_value() { return array_of(all_nodes()); }
 Value* selection_value() { return array_of(selected_nodes()); }
+
+// ---- time ----
+
+constexpr int ticks_per_frame = 160;
+
+Value* frames_value(float frames) {
+    if (frames == static_cast<float>(static_cast<int>(frames))) return Integer::intern(static_cast<int>(frames));
+    return Float::intern(frames);
+}
+
+Value* slider_time() { return frames_value(static_cast<float>(GetCOREInterface()->GetTime()) / ticks_per_frame); }
+
+void set_slider_time(Value* v) {
+    GetCOREInterface()->SetTime(static_cast<TimeValue>(std::lround(v->to_float() * ticks_per_frame)));
+}
+
+ValueMetaClass Interval_class("Interval");
+
+// A span of scene time, start and end in frames.
+class IntervalValue : public Value {
+public:
+    IntervalValue(float start, float end) : Value(&Interval_class), start(start), end(end) {}
+    float start, end;
+
+    void sprin1(CharStream* s) override {
+        s->puts("(interval ");
+        frames_value(start)->sprin1(s);
+        s->putch(' ');
+        frames_value(end)->sprin1(s);
+        s->putch(')');
+    }
+    Value* get_property(Value** arg_list, int count) override {
+        if (arg_list[0] == Name::intern("start")) return frames_value(start);
+        if (arg_list[0] == Name::intern("end")) return frames_value(end);
+        return Value::get_property(arg_list, count);
+    }
+    Value* set_property(Value** arg_list, int count) override {
+        if (arg_list[1] == Name::intern("start")) start = arg_list[0]->to_float();
+        else if (arg_list[1] == Name::intern("end")) end = arg_list[0]->to_float();
+        else return Value::set_property(arg_list, count);
+        return arg_list[0];
+    }
+    BOOL equals(Value* other) override {
+        return other->tag == &Interval_class && static_cast<IntervalValue*>(other)->start == start &&
+               static_cast<IntervalValue*>(other)->end == end;
+    }
+};
+
+Value* make_interval(Value** arg_list, int count) {
+    check_arg_count(interval, 2, count);
+    return new (GC_IN_HEAP) IntervalValue(arg_list[0]->to_float(), arg_list[1]->to_float());
+}
+
+const bool time_defined = [] {
+    define_class_constructor(&Interval_class, make_interval);
+    set_global(Name::intern("animationRange"), new (GC_PERMANENT) IntervalValue(0, 100));
+    return true;
+}();
 
 // getNodeByName "name" exact:false: the first node of that name, case ignored.
 Value* getNodeByName_cf(Value** arg_list, int count) {
@@ -142,7 +205,17 @@ std::vector<Value*> scene_path_nodes(const std::string& pattern) {
 Value* computed_global(Value* name) {
     if (name == Name::intern("objects")) return objects_value();
     if (name == Name::intern("selection")) return selection_value();
+    if (name == Name::intern("currentTime") || name == Name::intern("sliderTime")) return slider_time();
     return nullptr;
+}
+
+bool assign_computed_global(Value* name, Value* value) {
+    if (name == Name::intern("sliderTime")) {
+        set_slider_time(value);
+        return true;
+    }
+    if (computed_global(name)) throw RuntimeError("Cannot assign to the read-only global: ", name);
+    return false;
 }
 
 Value* eval_path(const std::string& pattern) {
