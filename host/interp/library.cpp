@@ -5,6 +5,7 @@
 #include "interp_thread.h"
 #include "script_values.h"
 
+#include "max/maxapi.h"
 #include "maxscript/errors.h"
 #include "maxscript/interpreter.h"
 #include "maxscript/primitives.h"
@@ -614,6 +615,27 @@ Value* getScreenHeight_cf(Value** arg_list, int count) {
     return Integer::intern(GetSystemMetrics(SM_CYSCREEN));
 }
 
+// colorMan.getColor #name: the host's user-interface colour as a point3
+// of 0..1 channels; names it does not tell apart give the background.
+Value* getColor_cf(Value** arg_list, int count) {
+    check_arg_count(colorMan.getColor, 1, count);
+    Value* which = arg_list[0];
+    if (which->tag != &Name_class) throw TypeError("colorMan.getColor", which, &Name_class);
+    struct Named {
+        const char* name;
+        int id;
+    };
+    static const Named ids[] = {{"background", COLOR_ID_BACKGROUND}, {"text", COLOR_ID_TEXT},
+                                {"windowText", COLOR_ID_TEXT},       {"light", COLOR_ID_LIGHT_EDGE},
+                                {"shadow", COLOR_ID_DARK_EDGE},      {"hilight", COLOR_ID_HIGHLIGHT},
+                                {"highlight", COLOR_ID_HIGHLIGHT}};
+    int id = COLOR_ID_BACKGROUND;
+    for (const Named& n : ids)
+        if (which == Name::intern(n.name)) id = n.id;
+    COLORREF c = GetColorManager()->GetColor(id);
+    return new (GC_IN_HEAP) Point3Value(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f);
+}
+
 // The listener here is the runner's output, which keeps what it printed.
 Value* clearListener_cf(Value** arg_list, int count) {
     check_arg_count(clearListener, 0, count);
@@ -678,6 +700,7 @@ Primitive trimRight_p("trimRight", trimRight_cf);
 Primitive toUpper_p("toUpper", toUpper_cf);
 Primitive toLower_p("toLower", toLower_cf);
 Primitive replace_p("replace", replace_cf);
+Primitive getColor_p("getColor", "colorMan", getColor_cf);
 Primitive getScreenWidth_p("getScreenWidth", "systemTools", getScreenWidth_cf);
 Primitive getScreenHeight_p("getScreenHeight", "systemTools", getScreenHeight_cf);
 Primitive filenameFromPath_p("filenameFromPath", filenameFromPath_cf);
