@@ -46,12 +46,14 @@
 //
 // Layout (client coordinates of the rollout's window, W its client width):
 //  - setup_layout: left = rollout_margin, top = the running y,
-//    width = W - 2 * rollout_margin, height = default_item_height;
+//    width = W - 2 * rollout_margin, height = default_item_height (in an
+//    `across:` row: the left edge and width of the item's column);
 //  - the control may then set its own default size;
 //  - process_layout_params: `width:` and `height:` replace the size;
 //    `align:` places it: #left at rollout_margin, #right at
-//    W - rollout_margin - width, #center at (W - width) / 2 (default
-//    #left; the host's button and label default to #center); `offset:`
+//    W - rollout_margin - width, #center at (W - width) / 2 (within its
+//    column in a row; default #left; the host's own kinds choose theirs,
+//    e.g. #center for buttons and labels, #right for spinners); `offset:`
 //    [dx,dy] is added; `pos:` [x,y] replaces left and top exactly
 //    (align and offset are then not applied). Values convert with the
 //    host's conversions and raise their errors.
