@@ -121,3 +121,21 @@ public:
 
 // Number formatting as the listener prints it (1, 1.34, 0.5, 1e+010).
 MXS_API std::string format_float(float f);
+
+// A set of positive integers, #{1..3, 5}: bit i (from 1) is set when i
+// belongs to it. Indexing past the end reads false and grows on a set.
+class MXS_API BitArray : public Value {
+public:
+    BitArray();
+    std::vector<bool> bits;  // bits[i] is member i + 1
+
+    bool get(int member) const;
+    void set(int member, bool state);  // raises for a member below 1
+    int number_set() const;
+
+    void sprin1(CharStream* s) override;  // #{1..3, 5}
+    Value* get_property(Value** arg_list, int count) override;  // count, numberSet
+    BOOL equals(Value* other) override;
+};
+
+extern MXS_API ValueMetaClass BitArray_class;
