@@ -12,6 +12,8 @@
 
 #include "maxscript/maxscript.h"
 
+#include "controls/splitter/drag_ctrl.h"
+#include "controls/splitter/splitter_control.h"
 #include "utilities/console/console_command.h"
 #include "utilities/windows/window_functions.h"
 
@@ -81,11 +83,12 @@ void find_layered_window_entry() {
 }  // namespace
 
 void register_with_host() {
-    // 1. the splitter's window class                                (to come)
+    // Its outcome is not looked at: without the class no splitter window is made.
+    RegisterDragCtrlClass(module_state().instance);
     find_layered_window_entry();
     define_struct_global("version", "rivuvovi", get_version, nullptr);
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
-    // 3. the keyword splitter                                      (to come)
+    install_rollout_control(Name::intern("splitter"), make_control<DragControl>);
     // 4. the keyword tabctrl                                       (to come)
     // 5. the CoolButton window class, then the keyword CoolButton  (to come)
     // 6. the keyword toolbar                                       (to come)

@@ -1,0 +1,219 @@
+// The "DragCtrl" window class: registration, the window procedure and the
+// drag itself (press, moves, release or loss of focus or capture).
+
+#include "drag_ctrl_impl.h"
+
+#include "frame/module_state.h"
+
+#include <new>
+
+namespace {
+
+// The direction cursors, loaded with the class and shared by every window.
+struct DirectionCursors {
+    HCURSOR horizontal = nullptr;  // IDC_SIZEWE
+    HCURSOR vertical = nullptr;    // IDC_SIZENS
+    HCURSOR both = nullptr;        // IDC_SIZEALL
+};
+DirectionCursors cursors;
+
+DragCtrlImpl* impl_of(HWND window) { return static_cast<DragCtrlImpl*>(drag_ctrl_of(window)); }
+
+// A mouse message's position: both words sign-extended.
+POINT position_of(LPARAM lParam) {
+    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+LRESULT on_create(HWND window) {
+    // Without its object the window stays a plain window: it neither paints
+    // nor drags.
+    new (std::nothrow) DragCtrlImpl(window);
+    return 0;
+}
+
+LRESULT CALLBACK drag_ctrl_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return on_create(window);
+    DragCtrlImpl* self = impl_of(window);
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+        case WM_NCDESTROY: self->window_destroyed(); return 0;
+        case WM_KILLFOCUS: self->end_drag_at_cursor(); return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lParam) != window) self->end_drag_at_cursor();
+            return 0;
+        case WM_ERASEBKGND: self->erase_background(reinterpret_cast<HDC>(wParam)); return 1;
+        case WM_PAINT: self->paint(); return 0;
+        case WM_MOUSEMOVE: self->mouse_move(position_of(lParam)); return 0;
+        case WM_LBUTTONDOWN: self->begin_drag(position_of(lParam)); return 0;
+        case WM_LBUTTONUP: self->end_drag(position_of(lParam)); return 0;
+        case WM_LBUTTONDBLCLK: self->double_click(); return 0;
+        default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+void set_direction_cursor(DWORD flags) {
+    switch (flags & drag_direction_mask) {
+        case DRAG_VERT | DRAG_HORZ: SetCursor(cursors.both); break;
+        case DRAG_HORZ: SetCursor(cursors.horizontal); break;
+        case DRAG_VERT: SetCursor(cursors.vertical); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool RegisterDragCtrlClass(HINSTANCE instance) {
+    bool& registered = module_state().splitter_class_registered;
+    if (registered) return true;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = drag_ctrl_procedure;
+    wc.hInstance = instance;
+    wc.lpszClassName = drag_ctrl_class_name;
+    if (!RegisterClassExA(&wc)) return false;
+    cursors = {LoadCursorA(nullptr, IDC_SIZEWE), LoadCursorA(nullptr, IDC_SIZENS), LoadCursorA(nullptr, IDC_SIZEALL)};
+    registered = true;
+    return true;
+}
+
+// ---- the object ----
+
+DragCtrlImpl::DragCtrlImpl(HWND window)
+    : window(window),
+      face_colour(GetSysColor(COLOR_BTNFACE)),
+      border_colour1(GetSysColor(COLOR_BTNSHADOW)),
+      border_colour2(GetSysColor(COLOR_BTNHIGHLIGHT)) {
+    SetPropA(window, drag_ctrl_property, static_cast<IDragCtrl*>(this));
+}
+
+void DragCtrlImpl::repaint() const { InvalidateRect(window, nullptr, TRUE); }
+
+void DragCtrlImpl::SetFlags(DWORD f) {
+    flags = f;
+    repaint();
+}
+
+void DragCtrlImpl::SetColor(COLORREF c) {
+    face_colour = c;
+    repaint();
+}
+
+void DragCtrlImpl::SetBorderColor1(COLORREF c) {
+    border_colour1 = c;
+    repaint();
+}
+
+void DragCtrlImpl::SetBorderColor2(COLORREF c) {
+    border_colour2 = c;
+    repaint();
+}
+
+template <class Call>
+bool DragCtrlImpl::survives(Call call) {
+    running_calls++;
+    call();
+    running_calls--;
+    if (!destroyed) return true;
+    if (running_calls == 0) delete this;
+    return false;
+}
+
+void DragCtrlImpl::window_destroyed() {
+    if (dragging) {
+        dragging = false;
+        release_mouse();
+        if (outline_shown) erase_outline();
+    }
+    RemovePropA(window, drag_ctrl_property);
+    destroyed = true;
+    if (running_calls == 0) delete this;
+}
+
+// ---- dragging ----
+
+POINT DragCtrlImpl::offset_of(POINT at) const {
+    return {flags & DRAG_HORZ ? at.x - grab.x : 0, flags & DRAG_VERT ? at.y - grab.y : 0};
+}
+
+void DragCtrlImpl::move_by(POINT offset) const {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, GetParent(window), &offset, 1);
+    MoveWindow(window, offset.x, offset.y, client.right, client.bottom, TRUE);
+}
+
+void DragCtrlImpl::begin_drag(POINT at) {
+    // A second press without a release starts over; its outline must not stay behind.
+    if (outline_shown) erase_outline();
+    dragging = true;
+    grab = at;
+    outline_shown = false;
+    if (!survives([this] { SetFocus(window); })) return;
+    if (!dragging) return;  // the focus went elsewhere at once, and the drag with it
+    SetCapture(window);
+    if (!clip_window) return;
+    RECT confinement{};
+    // A clip window that is gone confines nothing.
+    if (!GetClientRect(clip_window, &confinement)) return;
+    MapWindowPoints(clip_window, nullptr, reinterpret_cast<POINT*>(&confinement), 2);
+    cursor_confined = ClipCursor(&confinement) != FALSE;
+}
+
+void DragCtrlImpl::mouse_move(POINT at) {
+    set_direction_cursor(flags);
+    if (!dragging) return;
+    POINT offset = offset_of(at);
+    if (realtime) {
+        move_by(offset);
+    } else {
+        if (outline_shown) erase_outline();
+        outline_target = clip_window ? clip_window : GetParent(window);
+        draw_outline(outline_target, offset);
+        outline_offset = offset;
+        outline_shown = true;
+    }
+    notify(DCN_DRAGGING);
+}
+
+void DragCtrlImpl::release_mouse() {
+    // Only our own capture: another window's may have replaced it.
+    if (GetCapture() == window) ReleaseCapture();
+    if (cursor_confined) ClipCursor(nullptr);
+    cursor_confined = false;
+}
+
+void DragCtrlImpl::erase_outline() {
+    draw_outline(outline_target, outline_offset);
+    outline_shown = false;
+}
+
+void DragCtrlImpl::end_drag(POINT at) {
+    if (!dragging) return;
+    dragging = false;
+    release_mouse();
+    // Also in real-time mode: a handler may have switched it on mid-drag.
+    if (outline_shown) erase_outline();
+    move_by(offset_of(at));
+    notify(DCN_DRAGDONE);
+}
+
+void DragCtrlImpl::end_drag_at_cursor() {
+    if (!dragging) return;
+    POINT at{};
+    GetCursorPos(&at);
+    MapWindowPoints(nullptr, window, &at, 1);
+    end_drag(at);
+}
+
+void DragCtrlImpl::double_click() { notify(DCN_DBLCLK); }
+
+bool DragCtrlImpl::notify(int code) {
+    const int extra = 0;
+    WPARAM command = MAKEWPARAM(LOWORD(GetWindowLongPtrA(window, GWLP_ID)), code | extra);
+    HWND parent = GetParent(window);
+    return survives([&] {
+        SendMessageA(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(window));
+        if (!destroyed && listener) listener->OnDragNotify(code, extra);
+    });
+}
