@@ -21,24 +21,6 @@ HBRUSH outline_brush() {
     return brush.get();
 }
 
-// A window's device context that ignores its update region and its
-// children, for drawing over them.
-class ScopedOverlayDc {
-public:
-    explicit ScopedOverlayDc(HWND window)
-        : window_(window), dc_(GetDCEx(window, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE)) {}
-    ~ScopedOverlayDc() {
-        if (dc_) ReleaseDC(window_, dc_);
-    }
-    ScopedOverlayDc(const ScopedOverlayDc&) = delete;
-    ScopedOverlayDc& operator=(const ScopedOverlayDc&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
 class ScopedPaint {
 public:
     explicit ScopedPaint(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
@@ -119,7 +101,8 @@ void DragCtrlImpl::paint() const {
 }
 
 void DragCtrlImpl::draw_outline(HWND target, POINT offset) const {
-    ScopedOverlayDc dc(target);
+    // The whole window, its children included: the outline goes over them.
+    ScopedWindowDc dc(target, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
     if (!dc.get()) return;
     RECT client{};
     GetClientRect(window, &client);
