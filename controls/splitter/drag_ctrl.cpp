@@ -6,6 +6,7 @@
 #include "frame/module_state.h"
 
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -17,7 +18,19 @@ struct DirectionCursors {
 };
 DirectionCursors cursors;
 
-DragCtrlImpl* impl_of(HWND window) { return static_cast<DragCtrlImpl*>(drag_ctrl_of(window)); }
+// The object of every splitter window, for the window procedure, which
+// needs it for each message: on some systems every property read is a
+// round trip to the window server. The property, set and removed with the
+// entry, stays the way everyone else reaches the object.
+std::unordered_map<HWND, DragCtrlImpl*>& objects() {
+    static std::unordered_map<HWND, DragCtrlImpl*> map;
+    return map;
+}
+
+DragCtrlImpl* impl_of(HWND window) {
+    auto found = objects().find(window);
+    return found == objects().end() ? nullptr : found->second;
+}
 
 // A mouse message's position: both words sign-extended.
 POINT position_of(LPARAM lParam) {
@@ -27,7 +40,13 @@ POINT position_of(LPARAM lParam) {
 LRESULT on_create(HWND window) {
     // Without its object the window stays a plain window: it neither paints
     // nor drags.
-    new (std::nothrow) DragCtrlImpl(window);
+    DragCtrlImpl* made = new (std::nothrow) DragCtrlImpl(window);
+    if (!made) return 0;
+    try {
+        objects().emplace(window, made);
+    } catch (const std::bad_alloc&) {
+        made->window_destroyed();
+    }
     return 0;
 }
 
@@ -51,12 +70,12 @@ LRESULT CALLBACK drag_ctrl_procedure(HWND window, UINT message, WPARAM wParam, L
     }
 }
 
-void set_direction_cursor(DWORD flags) {
+HCURSOR direction_cursor(DWORD flags) {
     switch (flags & drag_direction_mask) {
-        case DRAG_VERT | DRAG_HORZ: SetCursor(cursors.both); break;
-        case DRAG_HORZ: SetCursor(cursors.horizontal); break;
-        case DRAG_VERT: SetCursor(cursors.vertical); break;
-        default: break;
+        case DRAG_VERT | DRAG_HORZ: return cursors.both;
+        case DRAG_HORZ: return cursors.horizontal;
+        case DRAG_VERT: return cursors.vertical;
+        default: return nullptr;  // the cursor stays as it is
     }
 }
 
@@ -126,6 +145,7 @@ void DragCtrlImpl::window_destroyed() {
         if (outline_shown) erase_outline();
     }
     RemovePropA(window, drag_ctrl_property);
+    objects().erase(window);
     destroyed = true;
     if (running_calls == 0) delete this;
 }
@@ -149,6 +169,7 @@ void DragCtrlImpl::begin_drag(POINT at) {
     dragging = true;
     grab = at;
     outline_shown = false;
+    cursor_set = nullptr;  // the first move of the drag sets it for sure
     if (!survives([this] { SetFocus(window); })) return;
     if (!dragging) return;  // the focus went elsewhere at once, and the drag with it
     SetCapture(window);
@@ -160,14 +181,21 @@ void DragCtrlImpl::begin_drag(POINT at) {
     cursor_confined = ClipCursor(&confinement) != FALSE;
 }
 
+void DragCtrlImpl::show_direction_cursor() {
+    HCURSOR wanted = direction_cursor(flags);
+    if (!wanted || (dragging && wanted == cursor_set)) return;
+    SetCursor(wanted);
+    cursor_set = wanted;
+}
+
 void DragCtrlImpl::mouse_move(POINT at) {
-    set_direction_cursor(flags);
+    show_direction_cursor();
     if (!dragging) return;
     POINT offset = offset_of(at);
     if (realtime) {
         move_by(offset);
     } else {
-        if (outline_shown) erase_outline();
+        if (outline_shown) draw_outline(outline_target, outline_offset);  // erases it
         outline_target = clip_window ? clip_window : GetParent(window);
         draw_outline(outline_target, offset);
         outline_offset = offset;
@@ -183,9 +211,11 @@ void DragCtrlImpl::release_mouse() {
     cursor_confined = false;
 }
 
+// At the end of a drag: the outline and its DC go.
 void DragCtrlImpl::erase_outline() {
     draw_outline(outline_target, outline_offset);
     outline_shown = false;
+    outline_dc.release();
 }
 
 void DragCtrlImpl::end_drag(POINT at) {

@@ -5,6 +5,27 @@
 
 #include "drag_ctrl.h"
 
+// The device context a drag draws its outline with, with the outline brush
+// selected. It is held from the first outline of a drag to its end, as
+// tracking loops hold theirs: getting one per draw costs more than the draw.
+class OutlineDc {
+public:
+    OutlineDc() = default;
+    OutlineDc(const OutlineDc&) = delete;
+    OutlineDc& operator=(const OutlineDc&) = delete;
+    ~OutlineDc() { release(); }
+
+    // The DC of target, made anew when the target changed; null when the
+    // target is gone or gives no DC.
+    HDC on(HWND target);
+    void release();
+
+private:
+    HWND target_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ previous_brush_ = nullptr;  // null: no brush was selected
+};
+
 class DragCtrlImpl final : public IDragCtrl {
 public:
     // Stores the defaults and attaches itself to window as its property.
@@ -51,7 +72,8 @@ private:
     void move_by(POINT offset) const;
     void release_mouse();
     void erase_outline();
-    void draw_outline(HWND target, POINT offset) const;
+    void draw_outline(HWND target, POINT offset);
+    void show_direction_cursor();
     // Sends the notification; false when the window was destroyed meanwhile
     // (and with it this object).
     bool notify(int code);
@@ -76,6 +98,10 @@ private:
     // The window an outline on the screen was drawn on: its erasure must
     // hit the same window even if the clip window changed meanwhile.
     HWND outline_target = nullptr;
+    OutlineDc outline_dc;
+    // The cursor this window set last. While a drag holds the capture no
+    // WM_SETCURSOR comes between moves, so it is still the cursor shown.
+    HCURSOR cursor_set = nullptr;
     // The press confined the cursor, so the end of the drag frees it, even
     // when the clip window was taken away meanwhile.
     bool cursor_confined = false;

@@ -100,16 +100,35 @@ void DragCtrlImpl::paint() const {
     }
 }
 
-void DragCtrlImpl::draw_outline(HWND target, POINT offset) const {
+HDC OutlineDc::on(HWND target) {
+    if (target != target_ || (dc_ && !IsWindow(target_))) release();
+    if (dc_ || !IsWindow(target)) return dc_;
     // The whole window, its children included: the outline goes over them.
-    ScopedWindowDc dc(target, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
-    if (!dc.get()) return;
+    dc_ = GetDCEx(target, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    if (!dc_) return nullptr;
+    target_ = target;
+    // Without a brush the outline uses the DC's own.
+    if (HBRUSH brush = outline_brush()) previous_brush_ = SelectObject(dc_, brush);
+    return dc_;
+}
+
+void OutlineDc::release() {
+    if (!dc_) return;
+    // A window that is gone took its DC along.
+    if (IsWindow(target_)) {
+        if (previous_brush_) SelectObject(dc_, previous_brush_);
+        ReleaseDC(target_, dc_);
+    }
+    dc_ = nullptr;
+    target_ = nullptr;
+    previous_brush_ = nullptr;
+}
+
+void DragCtrlImpl::draw_outline(HWND target, POINT offset) {
+    HDC dc = outline_dc.on(target);
+    if (!dc) return;
     RECT client{};
     GetClientRect(window, &client);
     MapWindowPoints(window, target, &offset, 1);
-    HBRUSH brush = outline_brush();
-    // Without a brush the outline uses the DC's own.
-    HGDIOBJ previous = brush ? SelectObject(dc.get(), brush) : nullptr;
-    PatBlt(dc.get(), offset.x, offset.y, client.right, client.bottom, PATINVERT);
-    if (previous) SelectObject(dc.get(), previous);
+    PatBlt(dc, offset.x, offset.y, client.right, client.bottom, PATINVERT);
 }

@@ -129,6 +129,27 @@ TEST_F(SplitterTest, AnOutlineIsErasedWhereItWasDrawn) {
     EXPECT_EQ(client_pixels(parent), before);
 }
 
+TEST_F(SplitterTest, AClipWindowDestroyedMidDragTakesItsOutlineAlong) {
+    HWND clip = CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 100, 300, 100, parent, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    drag->SetClipWindow(clip);
+    press(5, 5);
+    move(35, 85);
+    DestroyWindow(clip);
+    move(45, 95);
+    release(45, 95);
+    EXPECT_EQ(codes(), (std::vector<int>{DCN_DRAGGING, DCN_DRAGGING, DCN_DRAGDONE}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Nothing was drawn on the parent meanwhile: it shows its own white.
+    std::vector<DWORD> after = client_pixels(parent);
+    RECT moved = place_of(splitter);
+    for (size_t i = 0; i < after.size(); i++) {
+        POINT p{static_cast<LONG>(i % 300), static_cast<LONG>(i / 300)};
+        if (PtInRect(&moved, p)) continue;
+        ASSERT_EQ(after[i], 0xFFFFFFu) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(SplitterTest, ADoubleClickEndsTheFirstClickThenReports) {
     press(5, 5);
     release(5, 5);
