@@ -195,10 +195,10 @@ void DragCtrlImpl::mouse_move(POINT at) {
     if (realtime) {
         move_by(offset);
     } else {
-        if (outline_shown) draw_outline(outline_target, outline_offset);  // erases it
+        if (outline_shown) invert(outline_target, outline_area);  // erases it
         outline_target = clip_window ? clip_window : GetParent(window);
-        draw_outline(outline_target, offset);
-        outline_offset = offset;
+        outline_area = outline_area_at(outline_target, offset);
+        invert(outline_target, outline_area);
         outline_shown = true;
     }
     notify(DCN_DRAGGING);
@@ -213,7 +213,7 @@ void DragCtrlImpl::release_mouse() {
 
 // At the end of a drag: the outline and its DC go.
 void DragCtrlImpl::erase_outline() {
-    draw_outline(outline_target, outline_offset);
+    invert(outline_target, outline_area);
     outline_shown = false;
     outline_dc.release();
 }

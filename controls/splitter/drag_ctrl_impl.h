@@ -69,10 +69,14 @@ private:
 
     void repaint() const;
     POINT offset_of(POINT at) const;
+    // The splitter's client area moved by offset, in target's client area.
+    RECT outline_area_at(HWND target, POINT offset) const;
     void move_by(POINT offset) const;
     void release_mouse();
     void erase_outline();
-    void draw_outline(HWND target, POINT offset);
+    // Inverts a rectangle of target's client area with the outline brush:
+    // done twice, the screen is as before.
+    void invert(HWND target, const RECT& area);
     void show_direction_cursor();
     // Sends the notification; false when the window was destroyed meanwhile
     // (and with it this object).
@@ -87,7 +91,9 @@ private:
     bool dragging = false;
     POINT grab{0, 0};
     bool outline_shown = false;
-    POINT outline_offset{0, 0};
+    // Where the outline on the screen is, in its target's client area: it
+    // is erased there even if the splitter moved or changed size meanwhile.
+    RECT outline_area{0, 0, 0, 0};
     DWORD flags = DRAG_VERT | DRAG_HORZ;
     COLORREF face_colour;
     COLORREF border_colour1;
@@ -95,7 +101,7 @@ private:
     bool realtime = false;
     IDragCtrlListener* listener = nullptr;
 
-    // The window an outline on the screen was drawn on: its erasure must
+    // The window the outline on the screen was drawn on: its erasure must
     // hit the same window even if the clip window changed meanwhile.
     HWND outline_target = nullptr;
     OutlineDc outline_dc;

@@ -124,11 +124,15 @@ void OutlineDc::release() {
     previous_brush_ = nullptr;
 }
 
-void DragCtrlImpl::draw_outline(HWND target, POINT offset) {
-    HDC dc = outline_dc.on(target);
-    if (!dc) return;
-    RECT client{};
-    GetClientRect(window, &client);
+RECT DragCtrlImpl::outline_area_at(HWND target, POINT offset) const {
+    RECT area{};
+    GetClientRect(window, &area);
     MapWindowPoints(window, target, &offset, 1);
-    PatBlt(dc, offset.x, offset.y, client.right, client.bottom, PATINVERT);
+    OffsetRect(&area, offset.x, offset.y);
+    return area;
+}
+
+void DragCtrlImpl::invert(HWND target, const RECT& area) {
+    if (HDC dc = outline_dc.on(target))
+        PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATINVERT);
 }

@@ -82,23 +82,23 @@ DragControl::DragControl(Value* name, Value* caption, Value** params, int count)
 
 const char* DragControl::control_window_class() { return drag_ctrl_class_name; }
 
-Value* DragControl::parameter(const char* key) const {
-    return _get_control_param(control_params, control_param_count, named(key));
+Value* DragControl::parameter(Value* key) const {
+    return _get_control_param(control_params, control_param_count, key);
 }
 
 // Parameters of the wrong class are ignored: only a Boolean true turns a
 // look flag on, only a direction name narrows the direction.
 DWORD DragControl::declared_flags() const {
-    DWORD direction = direction_named(parameter("allow"));
+    DWORD direction = direction_named(parameter(named("allow")));
     if (!direction) direction = DRAG_HORZ | DRAG_VERT;
     DWORD look = 0;
-    if (parameter("border") == true_value) look |= DRAG_BORDER;
-    if (parameter("handles") == true_value) look |= DRAG_HANDLES;
+    if (parameter(named("border")) == true_value) look |= DRAG_BORDER;
+    if (parameter(named("handles")) == true_value) look |= DRAG_HANDLES;
     return direction | look;
 }
 
 COLORREF DragControl::declared_colour(Value* key, int host_colour_id) const {
-    Value* v = _get_control_param(control_params, control_param_count, key);
+    Value* v = parameter(key);
     return v->tag == &Color_class ? v->to_colorref() : GetColorManager()->GetColor(host_colour_id);
 }
 
@@ -107,8 +107,8 @@ void DragControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, in
     parent_rollout = ro;
     layout_data layout;
     setup_layout(ro, &layout, current_y);
-    Value* width = _get_control_param(control_params, control_param_count, n_width);
-    Value* height = _get_control_param(control_params, control_param_count, n_height);
+    Value* width = parameter(n_width);
+    Value* height = parameter(n_height);
     layout.width = width == unsupplied ? default_width : width->to_int();
     layout.height = height == unsupplied ? default_height : height->to_int();
     process_layout_params(ro, &layout, current_y);
@@ -119,7 +119,7 @@ void DragControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, in
     IDragCtrl* drag = drag_ctrl_of(splitter_window);
     if (!drag) return;
     drag->SetFlags(declared_flags());
-    if (HWND clip = value_to_hwnd(parameter("clipto"))) drag->SetClipWindow(clip);
+    if (HWND clip = value_to_hwnd(parameter(named("clipto")))) drag->SetClipWindow(clip);
     drag->SetColor(declared_colour(n_color, COLOR_ID_BACKGROUND));
     drag->SetBorderColor1(declared_colour(named("borderColor1"), COLOR_ID_LIGHT_EDGE));
     drag->SetBorderColor2(declared_colour(named("borderColor2"), COLOR_ID_DARK_EDGE));

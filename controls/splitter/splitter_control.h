@@ -4,8 +4,8 @@
 //
 // Its settings live in the window's object only. While the rollout is not
 // open, the splitter's own properties read undefined and their sets do
-// nothing (width and height included), and a reopened rollout starts from
-// the declared parameters again.
+// nothing and convert nothing (width and height included; clipto is never
+// read), and a reopened rollout starts from the declared parameters again.
 #pragma once
 
 #include "controls/coolbutton/control_class.h"
@@ -24,7 +24,7 @@ public:
     Value* set_property(Value** arg_list, int count) override;
 
 private:
-    Value* parameter(const char* key) const;
+    Value* parameter(Value* key) const;  // unsupplied when not declared
     DWORD declared_flags() const;
     COLORREF declared_colour(Value* key, int host_colour_id) const;
     IDragCtrl* drag_ctrl();

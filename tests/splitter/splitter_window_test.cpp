@@ -125,8 +125,19 @@ TEST_F(SplitterTest, AnOutlineIsErasedWhereItWasDrawn) {
     drag->SetClipWindow(other);
     move(45, 85);
     drag->SetRealtime(true);  // switched on mid-drag: the outline still goes
+    RECT start = place_of(splitter);
+    move(25, 5);              // the splitter moves away from where the outline was drawn
     release(5, 5);
-    EXPECT_EQ(client_pixels(parent), before);
+    RECT moved = place_of(splitter);
+    ASSERT_TRUE(same_rect(moved, shifted(start, 20, 0)));
+    std::vector<DWORD> after = client_pixels(parent);
+    RECT client{};
+    GetClientRect(parent, &client);
+    for (size_t i = 0; i < after.size(); i++) {
+        POINT p{static_cast<LONG>(i) % client.right, static_cast<LONG>(i) / client.right};
+        if (PtInRect(&start, p) || PtInRect(&moved, p)) continue;
+        ASSERT_EQ(after[i], before[i]) << p.x << "," << p.y;
+    }
 }
 
 TEST_F(SplitterTest, AClipWindowDestroyedMidDragTakesItsOutlineAlong) {
