@@ -55,7 +55,9 @@ LRESULT CALLBACK drag_ctrl_procedure(HWND window, UINT message, WPARAM wParam, L
     DragCtrlImpl* self = impl_of(window);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-        case WM_NCDESTROY: self->window_destroyed(); return 0;
+        case WM_NCDESTROY:
+            self->window_destroyed();
+            return DefWindowProcA(window, message, wParam, lParam);  // the system's own clean-up
         case WM_KILLFOCUS: self->end_drag_at_cursor(); return 0;
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(lParam) != window) self->end_drag_at_cursor();
