@@ -23,8 +23,9 @@ DirectionCursors cursors;
 // round trip to the window server. The property, set and removed with the
 // entry, stays the way everyone else reaches the object.
 std::unordered_map<HWND, DragCtrlImpl*>& objects() {
-    static std::unordered_map<HWND, DragCtrlImpl*> map;
-    return map;
+    // Never destroyed: a window may go after the module's statics have.
+    static auto* map = new std::unordered_map<HWND, DragCtrlImpl*>;
+    return *map;
 }
 
 DragCtrlImpl* impl_of(HWND window) {
