@@ -173,9 +173,11 @@ void DragCtrlImpl::begin_drag(POINT at) {
     grab = at;
     outline_shown = false;
     cursor_set = nullptr;  // the first move of the drag sets it for sure
+    // The windows that lose the focus and the capture hear of it at once,
+    // and their handlers may close the splitter's rollout.
     if (!survives([this] { SetFocus(window); })) return;
     if (!dragging) return;  // the focus went elsewhere at once, and the drag with it
-    SetCapture(window);
+    if (!survives([this] { SetCapture(window); }) || !dragging) return;
     if (!clip_window) return;
     RECT confinement{};
     // A clip window that is gone confines nothing.

@@ -116,4 +116,29 @@ TEST_F(SplitterInputTest, AClipWindowThatIsGoneConfinesNothing) {
     EXPECT_TRUE(same_rect(place_of(splitter), shifted(start, 10, 0)));
 }
 
+WNDPROC static_procedure = nullptr;
+HWND doomed_splitter = nullptr;
+
+// A window whose loss of focus closes the splitter, as a handler that
+// closes the rollout would.
+LRESULT CALLBACK closes_on_focus_loss(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KILLFOCUS && IsWindow(doomed_splitter)) DestroyWindow(doomed_splitter);
+    return CallWindowProcA(static_procedure, window, message, wParam, lParam);
+}
+
+TEST_F(SplitterInputTest, APressWhoseFocusChangeClosesTheSplitterTouchesNothing) {
+    static_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(clip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(closes_on_focus_loss)));
+    doomed_splitter = splitter;
+    SetFocus(clip);
+    ASSERT_EQ(GetFocus(), clip);
+    press(5, 5);
+    EXPECT_FALSE(IsWindow(splitter));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(same_rect(clip_rect(), free_cursor));
+    // At most the end of the drag, told while the window still was one.
+    EXPECT_LE(notifications().size(), 1u);
+    for (const Notification& n : notifications()) EXPECT_TRUE(n.sender_alive && n.code == DCN_DRAGDONE);
+}
+
 }  // namespace
