@@ -30,8 +30,6 @@ using ScopedLocalBlock = std::unique_ptr<void, LocalFreer>;
 class ScopedWindowDc {
 public:
     explicit ScopedWindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-    // GetDCEx with no clip region and the given DCX_ flags.
-    ScopedWindowDc(HWND window, DWORD flags) : window_(window), dc_(GetDCEx(window, nullptr, flags)) {}
     ~ScopedWindowDc() {
         if (dc_) ReleaseDC(window_, dc_);
     }
