@@ -260,7 +260,9 @@ BOOL Point3Value::equals(Value* other) {
 
 ColorValue::ColorValue(float r, float g, float b, float a) : Value(&Color_class), r(r), g(g), b(b), a(a) {}
 
-ColorValue* ColorValue::intern(float r, float g, float b, float a) { return new (GC_IN_HEAP) ColorValue(r, g, b, a); }
+ColorValue* ColorValue::intern(float r, float g, float b, float opacity) {
+    return new (GC_IN_HEAP) ColorValue(r, g, b, opacity * 255.0f);
+}
 ColorValue* ColorValue::intern(COLORREF c) {
     return intern(GetRValue(c), GetGValue(c), GetBValue(c));
 }

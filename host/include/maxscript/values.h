@@ -108,7 +108,9 @@ public:
     ColorValue(float r, float g, float b, float a = 255.0f);
     float r, g, b, a;
 
-    static ColorValue* intern(float r, float g, float b, float a = 255.0f);
+    // r, g and b from 0 to 255; opacity from 0 to 1, 1 being opaque, so a
+    // colour made from a COLORREF and 1 equals (color r g b).
+    static ColorValue* intern(float r, float g, float b, float opacity = 1.0f);
     static ColorValue* intern(COLORREF c);
 
     void sprin1(CharStream* s) override;
