@@ -13,6 +13,8 @@
 #include "maxscript/maxscript.h"
 
 #include "controls/coolbutton/coolbutton.h"
+#include "controls/splitter/drag_ctrl.h"
+#include "controls/splitter/splitter_control.h"
 #include "controls/tabctrl/tab_control.h"
 #include "controls/tabctrl/tab_functions.h"
 #include "controls/toolbar/toolbar_control.h"
@@ -103,11 +105,12 @@ void find_layered_window_entry() {
 }  // namespace
 
 void register_with_host() {
-    // 1. the splitter's window class                                (to come)
+    // Its outcome is not looked at: without the class no splitter window is made.
+    RegisterDragCtrlClass(module_state().instance);
     find_layered_window_entry();
     define_struct_global("version", "rivuvovi", get_version, nullptr);
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
-    // 3. the keyword splitter                                      (to come)
+    install_rollout_control(Name::intern("splitter"), make_control<DragControl>);
     install_rollout_control(Name::intern("tabctrl"), make_control<TabControl>);
     register_coolbutton();
     install_rollout_control(Name::intern("toolbar"), make_control<ToolbarControl>);

@@ -15,6 +15,7 @@
 enum class NodeKind {
     literal, variable, array, point, block, unary, binary, logical, as, call, property, index, assign,
     if_, for_, while_, case_, try_, throw_, return_, exit_, continue_, declare, function, struct_, rollout,
+    bitarray, reference, path, context, definition, when,
 };
 
 enum class Op { none, add, sub, mul, div, pow, eq, ne, lt, le, gt, ge, neg, not_, and_, or_ };
@@ -114,6 +115,7 @@ struct For : Node {
     Node* to = nullptr;
     Node* step = nullptr;
     Node* where = nullptr;
+    Node* while_condition = nullptr;  // the loop ends when it is false
     Node* body = nullptr;
     bool collect = false;
 };
@@ -156,11 +158,14 @@ struct Function : Node {
     explicit Function(int line) : Node(NodeKind::function, line) {}
     Value* name = nullptr;
     std::vector<Value*> params;
+    std::vector<bool> by_reference;         // per parameter: declared &name
     std::vector<NamedNode> keyword_params;  // defaults may be null (unsupplied)
     Node* body = nullptr;
     // Event handlers take what the event passes: missing parameters are
     // undefined, extra arguments are ignored.
     bool lenient_arguments = false;
+    // mapped fn: called with an array first, it runs once per element.
+    bool mapped = false;
 };
 
 struct StructNode : Node {
@@ -168,6 +173,52 @@ struct StructNode : Node {
     Value* name = nullptr;
     std::vector<NamedNode> fields;    // in declaration order
     std::vector<Function*> methods;
+};
+
+// #{1..3, 5}: members and ranges (to null for a single member).
+struct BitArrayNode : Node {
+    explicit BitArrayNode(int line) : Node(NodeKind::bitarray, line) {}
+    std::vector<std::pair<Node*, Node*>> ranges;
+};
+
+// &name: the variable itself, for a by-reference parameter.
+struct ReferenceNode : Node {
+    ReferenceNode(int line, Value* name) : Node(NodeKind::reference, line), name(name) {}
+    Value* name;
+};
+
+// $pattern: scene nodes by name; an empty pattern is the selection.
+struct PathNode : Node {
+    PathNode(int line, std::string pattern) : Node(NodeKind::path, line), pattern(std::move(pattern)) {}
+    std::string pattern;
+};
+
+// with redraw off, undo on, animate on, at time t, in coordsys world...:
+// the settings are evaluated, then the body runs.
+struct ContextNode : Node {
+    explicit ContextNode(int line) : Node(NodeKind::context, line) {}
+    Nodes settings;
+    Node* body = nullptr;
+};
+
+// macroScript, utility, rcmenu, plugin, tool and attributes: defined, their
+// bodies never run.
+struct DefinitionNode : Node {
+    DefinitionNode(int line, Value* kind, Value* name) : Node(NodeKind::definition, line), kind(kind), name(name) {}
+    Value* kind;  // #macroScript, #utility, #rcmenu, #plugin, #tool or #attributes
+    Value* name;
+    bool global;  // defines a global of its name (not macroScript, attributes)
+};
+
+// when <attribute> <objects> changes|deleted [id:..] [param] do <body>: a
+// change handler on scene objects. This host's scene never changes under
+// a script, so the body is parsed and never runs.
+struct WhenNode : Node {
+    explicit WhenNode(int line) : Node(NodeKind::when, line) {}
+    Value* attribute = nullptr;  // null for `when <objects> deleted`
+    Node* objects = nullptr;
+    std::vector<NamedNode> keys;
+    Node* body = nullptr;
 };
 
 // One item of a rollout: a control, a local, a function or a handler.
@@ -192,4 +243,5 @@ struct RolloutNode : Node {
     std::vector<NamedNode> locals;
     std::vector<Function*> functions;
     std::vector<Handler> handlers;
+    std::vector<Node*> declarations;  // global clauses and structs, run first
 };

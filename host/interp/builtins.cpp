@@ -313,7 +313,17 @@ Value* make_string_stream(Value** arg_list, int count) {
     return new (GC_IN_HEAP) StringStream(arg_list[0]->to_string());
 }
 
+struct NamedColour {
+    const char* name;
+    float r, g, b;
+};
+const NamedColour named_colours[] = {{"red", 255, 0, 0},     {"green", 0, 255, 0},     {"blue", 0, 0, 255},
+                                     {"white", 255, 255, 255}, {"black", 0, 0, 0},      {"gray", 128, 128, 128},
+                                     {"yellow", 255, 255, 0},  {"orange", 255, 128, 0}, {"brown", 128, 64, 0}};
+
 const bool constructors_defined = [] {
+    for (const NamedColour& c : named_colours)
+        set_global(Name::intern(c.name), new (GC_PERMANENT) ColorValue(c.r, c.g, c.b));
     define_class_constructor(&Color_class, make_color);
     define_class_constructor(&Point2_class, make_point2);
     define_class_constructor(&Point3_class, make_point3);

@@ -73,13 +73,14 @@ bool is_builtin(Value* v) {
 
 Value* read_variable(Env& env, Value* name) {
     for (Scope* s = env.scope; s; s = s->parent) {
-        if (Value** slot = s->find(name)) return *slot;
+        if (Value** slot = s->find(name)) return dereferenced(*slot);
         if (s->declares_global(name)) break;
         Value* member;
         if (s->owner && owner_lookup(s->owner, name, &member)) return member;
     }
-    Value* g = get_global(name);
-    return g ? g : undefined;
+    if (Value* g = get_global(name)) return g;
+    Value* computed = computed_global(name);
+    return computed ? computed : undefined;
 }
 
 void define_local(Env& env, Value* name, Value* value) {
@@ -91,7 +92,8 @@ void define_local(Env& env, Value* name, Value* value) {
 void assign_variable(Env& env, Value* name, Value* value) {
     for (Scope* s = env.scope; s; s = s->parent) {
         if (Value** slot = s->find(name)) {
-            *slot = value;
+            if ((*slot)->tag == &Reference_class) static_cast<Reference*>(*slot)->set(value);
+            else *slot = value;
             return;
         }
         if (s->declares_global(name)) {
@@ -101,6 +103,7 @@ void assign_variable(Env& env, Value* name, Value* value) {
         if (s->owner && owner_assign(s->owner, name, value)) return;
     }
     Value* g = get_global(name);
+    if (!g && assign_computed_global(name, value)) return;
     if (g && is_builtin(g)) {
         if (env.file_level) throw RuntimeError("Cannot assign to the built-in name: ", name);
         define_local(env, name, value);
@@ -116,6 +119,58 @@ void assign_variable(Env& env, Value* name, Value* value) {
 void bind_definition(Env& env, Value* name, Value* value) {
     if (env.file_level) set_global(name, value);
     else define_local(env, name, value);
+}
+
+// &name: the variable where it lives; one not found anywhere is made
+// the way an assignment would make it.
+Value* eval_reference(const ReferenceNode* r, Env& env) {
+    Value* name = r->name;
+    for (Scope* s = env.scope; s; s = s->parent) {
+        if (Value** slot = s->find(name))
+            return (*slot)->tag == &Reference_class ? *slot : new (GC_IN_HEAP) Reference(s, name);
+        if (s->declares_global(name)) break;
+        Value* member;
+        if (s->owner && owner_lookup(s->owner, name, &member)) return new (GC_IN_HEAP) Reference(s->owner, name);
+    }
+    Value* g = get_global(name);
+    if (g && is_builtin(g)) throw RuntimeError("Cannot pass a built-in name by reference: ", name);
+    if (g || env.file_level) return new (GC_IN_HEAP) Reference(nullptr, name);
+    define_local(env, name, undefined);
+    return new (GC_IN_HEAP) Reference(env.scope, name);
+}
+
+Value* eval_bit_array(const BitArrayNode* b, Env& env) {
+    RootMark mark(env.t);
+    auto* bits = static_cast<BitArray*>(keep(env, new (GC_IN_HEAP) BitArray));
+    for (const auto& [from_node, to_node] : b->ranges) {
+        Value* from = keep(env, eval(from_node, env));
+        int first = from->to_int();
+        int last = to_node ? eval(to_node, env)->to_int() : first;
+        if (last < first)
+            throw RuntimeError("bitArray range is reversed: " + std::to_string(first) + ".." + std::to_string(last));
+        bits->set(first, bits->get(first));  // raises for members below 1
+        for (int i = first; i <= last; i++) bits->set(i, true);
+    }
+    return bits;
+}
+
+Value* eval_context(const ContextNode* c, Env& env) {
+    for (const Node* setting : c->settings) eval(setting, env);
+    return eval(c->body, env);
+}
+
+// The objects and keys are evaluated (their errors show); the body waits
+// for scene changes that never come here.
+Value* eval_when(const WhenNode* w, Env& env) {
+    eval(w->objects, env);
+    for (const NamedNode& k : w->keys) eval(k.value, env);
+    return new (GC_IN_HEAP) ScriptDefinition(Name::intern("ChangeHandler"), w->attribute ? w->attribute : Name::intern("deleted"));
+}
+
+Value* eval_definition(const DefinitionNode* d, Env& env) {
+    auto* def = new (GC_IN_HEAP) ScriptDefinition(d->kind, d->name);
+    if (d->global) set_global(d->name, def);
+    return def;
 }
 
 // ---- expressions ----
@@ -193,6 +248,11 @@ Value* eval_call(const Call* c, Env& env) {
     env.t.line = c->line;
     int count = static_cast<int>(roots.top() - base);
     if (is_script_callable(callee)) return callee->apply(roots.slot(base), count);
+    if (callee == undefined && c->callee->kind == NodeKind::variable)  // a function this host lacks, or a typo
+        throw MAXScriptException("-- Type error: Call needs function or class, got: undefined (" +
+                                 std::string(static_cast<const Variable*>(c->callee)->name->to_string()) +
+                                 " is not defined)");
+    for (int i = 0; i < count; i++) *roots.slot(base + i) = dereferenced(*roots.slot(base + i));
     NativeCall native(env.t);
     return callee->apply(roots.slot(base), count);
 }
@@ -313,16 +373,20 @@ void loop_safe_point(InterpThread& t) {
 struct LoopBody {
     const Node* body;
     const Node* where;
+    const Node* while_condition;
     Array* collected;
 
-    void run(Env& env) {
-        if (where && !eval(where, env)->to_bool()) return;
+    // false once the while condition fails: the loop ends.
+    bool run(Env& env) {
+        if (while_condition && !eval(while_condition, env)->to_bool()) return false;
+        if (where && !eval(where, env)->to_bool()) return true;
         try {
             if (collected) collected->append(eval(body, env));
             else eval_discarded(body, env);
         } catch (ContinueSignal&) {
         }
         loop_safe_point(env.t);
+        return true;
     }
 };
 
@@ -332,7 +396,7 @@ Value* eval_for(const For* f, Env& outer) {
     own_scope(env);
     env.scope->define(f->variable, undefined);
     size_t var_index = env.scope->vars.size() - 1;
-    LoopBody body{f->body, f->where, nullptr};
+    LoopBody body{f->body, f->where, f->while_condition, nullptr};
     if (f->collect) body.collected = static_cast<Array*>(keep(env, new (GC_IN_HEAP) Array));
     auto set_var = [&](Value* v) { env.scope->vars[var_index].second = v; };
     try {
@@ -342,12 +406,19 @@ Value* eval_for(const For* f, Env& outer) {
                 auto* a = static_cast<Array*>(seq);
                 for (int i = 0; i < a->size(); i++) {
                     set_var(a->data[i]);
-                    body.run(env);
+                    if (!body.run(env)) break;
                 }
+            } else if (seq->tag == &BitArray_class) {
+                auto* b = static_cast<BitArray*>(seq);
+                for (size_t i = 0; i < b->bits.size(); i++)
+                    if (b->bits[i]) {
+                        set_var(Integer::intern(static_cast<int>(i) + 1));
+                        if (!body.run(env)) break;
+                    }
             } else if (seq->tag == &String_class) {
                 for (size_t i = 0; i < static_cast<String*>(seq)->text.size(); i++) {
                     set_var(new (GC_IN_HEAP) String(&static_cast<String*>(seq)->text[i], 1));
-                    body.run(env);
+                    if (!body.run(env)) break;
                 }
             } else {
                 throw ConversionError(seq, "Collection");
@@ -362,14 +433,14 @@ Value* eval_for(const For* f, Env& outer) {
                 if (by == 0) throw RuntimeError("for loop step is zero");
                 for (; by > 0 ? i <= last : i >= last; i += by) {
                     set_var(Integer::intern(i));
-                    body.run(env);
+                    if (!body.run(env)) break;
                 }
             } else {
                 float x = from->to_float(), last = to->to_float(), by = step->to_float();
                 if (by == 0) throw RuntimeError("for loop step is zero");
                 for (; by > 0 ? x <= last : x >= last; x += by) {
                     set_var(Float::intern(x));
-                    body.run(env);
+                    if (!body.run(env)) break;
                 }
             }
         }
@@ -479,6 +550,7 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
     auto* scope = static_cast<Scope*>(keep(outer, new (GC_IN_HEAP) Scope(outer.scope, ro)));
     Env env{outer.t, outer.unit, scope, true, false, outer.t.roots.top()};
     keep(env, scope);
+    for (const Node* declaration : r->declarations) eval(declaration, env);
     for (const Function* f : r->functions) ro->add_local(f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope));
     for (const NamedNode& local : r->locals) ro->add_local(local.name, local.value ? eval(local.value, env) : undefined);
     for (const RolloutNode::Item& item : r->items) {
@@ -545,6 +617,12 @@ Value* eval(const Node* n, Env& env) {
         case NodeKind::function: return eval_function(static_cast<const Function*>(n), env);
         case NodeKind::struct_: return eval_struct(static_cast<const StructNode*>(n), env);
         case NodeKind::rollout: return eval_rollout(static_cast<const RolloutNode*>(n), env);
+        case NodeKind::bitarray: return eval_bit_array(static_cast<const BitArrayNode*>(n), env);
+        case NodeKind::reference: return eval_reference(static_cast<const ReferenceNode*>(n), env);
+        case NodeKind::path: return eval_path(static_cast<const PathNode*>(n)->pattern);
+        case NodeKind::context: return eval_context(static_cast<const ContextNode*>(n), env);
+        case NodeKind::definition: return eval_definition(static_cast<const DefinitionNode*>(n), env);
+        case NodeKind::when: return eval_when(static_cast<const WhenNode*>(n), env);
     }
     return undefined;
 }
@@ -634,7 +712,11 @@ Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
     auto* scope = new (GC_IN_HEAP) Scope(closure, self);
     Env env{t, unit, scope, true, false, t.roots.top()};
     t.roots.push(scope);
-    for (int i = 0; i < wanted; i++) scope->define(def->params[i], i < positional ? arg_list[i] : undefined);
+    for (int i = 0; i < wanted; i++) {
+        Value* arg = i < positional ? arg_list[i] : undefined;
+        bool by_reference = static_cast<size_t>(i) < def->by_reference.size() && def->by_reference[i];
+        scope->define(def->params[i], by_reference ? arg : dereferenced(arg));
+    }
     SourceSwitch source_switch(t, &unit->source);
     for (const NamedNode& k : def->keyword_params) {
         Value* v = _get_key_arg(arg_list, count, k.name);

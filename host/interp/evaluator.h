@@ -5,6 +5,8 @@
 #include "interp_thread.h"
 #include "script_values.h"
 
+#include <string>
+
 // Where an expression runs.
 struct Env {
     InterpThread& t;
@@ -25,3 +27,15 @@ Value* index_get(Value* object, Value* index);
 void index_set(Value* object, Value* index, Value* value);
 // Products of matrices and points (scene_builtins.cpp); null for other operands.
 Value* scene_binary_op(Op op, Value* a, Value* b);
+
+// * matches any run of characters, ? any one.
+bool wildcard_match(const std::string& text, const std::string& pattern, bool ignore_case);
+
+// Scene names (scene_paths.cpp): a `$` path's value (one node, an array
+// for wildcards and a selection of several, undefined for none), and the
+// globals computed when read (objects, selection), else null.
+Value* eval_path(const std::string& pattern);
+Value* computed_global(Value* name);
+// Assigning one: true when taken (sliderTime); raises for a read-only one;
+// false when the name is not computed.
+bool assign_computed_global(Value* name, Value* value);

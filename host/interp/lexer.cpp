@@ -23,8 +23,8 @@ std::string lower(const std::string& s) {
 }
 
 // Longest operators first, so "+=" wins over "+".
-const char* const operators[] = {"==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "#(", "(", ")", "[", "]",
-                                 ",", ";", ":", ".", "=", "<", ">", "+", "-", "*", "/", "^"};
+const char* const operators[] = {"==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "#(", "#{", "..", "(", ")", "[",
+                                 "]", "{", "}", ",", ";", ":", ".", "=", "<", ">", "+", "-", "*", "/", "^", "&"};
 
 class Lexer {
 public:
@@ -111,10 +111,23 @@ private:
             pos_++;
             t.kind = Tok::name;
             t.text = read_word();
+        } else if (c == '#' && at(pos_ + 1) == '\'') {
+            pos_ += 2;
+            t.kind = Tok::name;
+            t.text = read_quoted_name();
         } else if (is_ident_start(c)) {
             t.kind = Tok::ident;
             t.text = read_word();
             t.folded = lower(t.text);
+        } else if (c == '\'') {
+            pos_++;
+            t.kind = Tok::ident;
+            t.text = read_quoted_name();
+            t.folded = "'";  // matches no keyword
+        } else if (c == '$') {
+            pos_++;
+            t.kind = Tok::path;
+            t.text = read_path();
         } else {
             read_operator(t);
         }
@@ -126,6 +139,33 @@ private:
         const Token& prev = tokens_.back();
         if (prev.kind == Tok::punct) return !(prev.is(")") || prev.is("]"));
         return prev.kind == Tok::newline;
+    }
+
+    // 'a name': up to the closing quote, on one line.
+    std::string read_quoted_name() {
+        size_t start = pos_;
+        while (pos_ < s_.size() && s_[pos_] != '\'' && s_[pos_] != '\n') pos_++;
+        if (pos_ >= s_.size() || s_[pos_] != '\'') fail("end of line, unterminated 'name'");
+        return s_.substr(start, pos_++ - start);
+    }
+
+    // The pattern of a path: names, wildcards and levels (a/b*), quoted
+    // parts kept with their quotes.
+    std::string read_path() {
+        std::string path;
+        while (pos_ < s_.size()) {
+            char c = s_[pos_];
+            if (c == '\'') {
+                pos_++;
+                path += '\'' + read_quoted_name() + '\'';
+            } else if (is_ident_char(c) || c == '*' || c == '?' || c == '/') {
+                path += c;
+                pos_++;
+            } else {
+                break;
+            }
+        }
+        return path;
     }
 
     std::string read_word() {
@@ -146,7 +186,7 @@ private:
         }
         bool is_float = false;
         while (is_digit(at(pos_))) pos_++;
-        if (at(pos_) == '.' && !is_ident_start(at(pos_ + 1))) {
+        if (at(pos_) == '.' && !is_ident_start(at(pos_ + 1)) && at(pos_ + 1) != '.') {
             is_float = true;
             pos_++;
             while (is_digit(at(pos_))) pos_++;
@@ -158,6 +198,10 @@ private:
             while (is_digit(at(pos_))) pos_++;
         }
         t.text = s_.substr(start, pos_ - start);
+        if ((at(pos_) == 'f' || at(pos_) == 'F') && !is_ident_char(at(pos_ + 1))) {
+            pos_++;
+            t.is_time = true;
+        }
         if (is_float) {
             t.kind = Tok::number;
             t.float_value = std::strtof(t.text.c_str(), nullptr);
@@ -190,9 +234,13 @@ private:
                 case 'r': t.text += '\r'; break;
                 case '"': t.text += '"'; break;
                 case '\\': t.text += '\\'; break;
-                // Kept as written: format turns "\%" into a literal percent sign.
-                case '%': t.text += "\\%"; break;
-                default: fail(std::string("\\") + e + ", unknown escape in string");
+                // Kept as written: format turns "\%" into a literal percent
+                // sign, and Windows paths keep "\V" and the like.
+                default:
+                    if (e == '\0') fail("end of text, unterminated string");
+                    t.text += '\\';
+                    t.text += e;
+                    if (e == '\n') line_++;
             }
         }
     }

@@ -9,7 +9,8 @@ enum class Tok {
     number,     // a float literal
     string,
     name,       // #foo
-    ident,
+    ident,      // also 'a quoted name' (never a keyword)
+    path,       // $name, $*, $'quoted', $ alone; text without the $
     punct,      // operators and brackets, in text
     newline,
     end,
@@ -21,6 +22,7 @@ struct Token {
     std::string folded;   // identifiers: lower case, for keyword tests
     int int_value = 0;
     float float_value = 0;
+    bool is_time = false;       // a number with a frame suffix: 0f, 2.5f
     int line = 0;
     bool space_before = false;  // whitespace (or line start) precedes it
 

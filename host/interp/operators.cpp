@@ -185,6 +185,18 @@ Value* convert_as(Value* v, Value* cls) {
         return Float::intern(static_cast<float>(d));
     } else if (v->tag == cls) {
         return v;
+    } else if (cls == &StringStream_class && v->tag == &String_class) {
+        return new (GC_IN_HEAP) StringStream(v->to_string());
+    } else if (cls == &Array_class && v->tag == &BitArray_class) {
+        auto* a = new (GC_IN_HEAP) Array;
+        const std::vector<bool>& bits = static_cast<BitArray*>(v)->bits;
+        for (size_t i = 0; i < bits.size(); i++)
+            if (bits[i]) a->append(Integer::intern(static_cast<int>(i) + 1));
+        return a;
+    } else if (cls == &BitArray_class && v->tag == &Array_class) {
+        auto* b = new (GC_IN_HEAP) BitArray;
+        for (Value* member : static_cast<Array*>(v)->data) b->set(member->to_int(), true);
+        return b;
     }
     throw ConversionError(v, static_cast<ValueMetaClass*>(cls)->name);
 }
@@ -201,6 +213,11 @@ Value* index_get(Value* object, Value* index) {
         int i = index->to_int();
         if (i < 1 || i > static_cast<int>(s.size())) throw RuntimeError("String index out of range: ", index);
         return new (GC_IN_HEAP) String(&s[i - 1], 1);
+    }
+    if (object->tag == &BitArray_class) {
+        int i = index->to_int();
+        if (i < 1) throw RuntimeError("BitArray index must be positive, got: ", index);
+        return bool_result(static_cast<BitArray*>(object)->get(i));
     }
     throw NoMethodError("get", object);
 }
@@ -222,6 +239,7 @@ void string_index_set(String* s, Value* index, Value* value) {
 
 void index_set(Value* object, Value* index, Value* value) {
     if (object->tag == &String_class) return string_index_set(static_cast<String*>(object), index, value);
+    if (object->tag == &BitArray_class) return static_cast<BitArray*>(object)->set(index->to_int(), value->to_bool());
     if (object->tag != &Array_class) throw NoMethodError("put", object);
     auto* a = static_cast<Array*>(object);
     int i = index->to_int();

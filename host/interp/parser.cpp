@@ -16,6 +16,8 @@
 #include "stack_guard.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -56,7 +58,7 @@ const BinaryOp* match(const Token& t, const BinaryOp (&ops)[N]) {
 
 class Parse {
 public:
-    Parse(const std::vector<Token>& tokens, size_t& pos, NodeArena& arena, const std::string& source)
+    Parse(std::vector<Token>& tokens, size_t& pos, NodeArena& arena, const std::string& source)
         : t_(tokens), pos_(pos), arena_(arena), source_(source) {}
 
     Node* statement() {
@@ -166,9 +168,22 @@ private:
             if (w == "exit") return exit_expr();
             if (w == "continue") return make<Jump>(NodeKind::continue_, take().line, nullptr);
             if (w == "fn" || w == "function") return function();
+            if (w == "mapped" && (peek(1).is_word("fn") || peek(1).is_word("function"))) {
+                take();
+                Function* f = function();
+                f->mapped = true;
+                return f;
+            }
             if (w == "struct") return struct_def();
             if (w == "local" || w == "global") return declaration();
+            if (w == "persistent" && peek(1).is_word("global")) {
+                take();
+                return declaration();
+            }
             if (w == "rollout") return rollout();
+            if (w == "with" || w == "in" || starts_context(t)) return context_expr();
+            if (Value* kind = definition_kind(t)) return definition(kind);
+            if (w == "when" && peek(1).kind != Tok::punct) return when_expr();
         }
         Node* left = or_expr();
         if (const BinaryOp* a = match(peek(), assignments)) {
@@ -246,10 +261,12 @@ private:
             case Tok::integer:
             case Tok::number:
             case Tok::string:
+            case Tok::path:
             case Tok::name: return true;
             case Tok::ident: return !is_reserved(t);
             case Tok::punct:
-                return t.is("(") || t.is("#(") || (t.is("[") && t.space_before) || starts_negative_argument(t);
+                return t.is("(") || t.is("#(") || t.is("#{") || t.is("&") || (t.is("[") && t.space_before) ||
+                       starts_negative_argument(t);
             default: return false;
         }
     }
@@ -328,14 +345,28 @@ private:
         int line = t.line;
         switch (t.kind) {
             case Tok::integer: take(); return constant(line, Integer::intern(t.int_value));
-            case Tok::number: take(); return constant(line, Float::intern(t.float_value));
+            case Tok::number:
+                take();
+                // A time in frames: whole frames stay whole numbers.
+                if (t.is_time && t.float_value == static_cast<float>(static_cast<int>(t.float_value)))
+                    return constant(line, Integer::intern(static_cast<int>(t.float_value)));
+                return constant(line, Float::intern(t.float_value));
             case Tok::string: take(); return constant(line, new (GC_IN_HEAP) String(t.text.c_str(), t.text.size()));
             case Tok::name: take(); return constant(line, Name::intern(t.text.c_str()));
             case Tok::ident: return word();
             default: break;
         }
+        if (t.kind == Tok::path) return make<PathNode>(take().line, t.text);
         if (accept("(")) return block(line);
         if (accept("#(")) return elements(NodeKind::array, line, ")");
+        if (accept("#{")) return bit_array(line);
+        if (peek().is("&")) {
+            take();
+            if (peek().kind != Tok::ident || is_reserved(peek()) || constant_word(peek()) || peek(1).is(".") ||
+                peek(1).is("["))
+                fail("a by-reference argument needs a variable after &");
+            return make<ReferenceNode>(line, interned(take()));
+        }
         if (accept("[")) {
             auto* p = static_cast<Elements*>(elements(NodeKind::point, line, "]"));
             if (p->items.size() != 2 && p->items.size() != 3) fail("a point has 2 or 3 components");
@@ -344,8 +375,8 @@ private:
         fail("expected an expression");
     }
 
-    Node* word() {
-        const Token& t = peek();
+    // true, on, undefined... as their values; null for other tokens.
+    static Value* constant_word(const Token& t) {
         struct Constant {
             const char* word;
             Value* value;
@@ -354,7 +385,13 @@ private:
                                       {"off", false_value},     {"undefined", undefined},        {"ok", ok},
                                       {"unsupplied", unsupplied}};
         for (const Constant& c : constants)
-            if (t.folded == c.word) return make<Literal>(take().line, c.value);
+            if (t.is_word(c.word)) return c.value;
+        return nullptr;
+    }
+
+    Node* word() {
+        const Token& t = peek();
+        if (Value* v = constant_word(t)) return make<Literal>(take().line, v);
         if (is_reserved(t)) fail("expected an expression");
         return make<Variable>(t.line, interned(take()));
     }
@@ -409,13 +446,14 @@ private:
     Node* for_expr() {
         For* n = make<For>(take().line);
         n->variable = identifier("a loop variable");
-        if (accept_word("in")) {
-            skip_newlines();
-            n->sequence = or_expr();
+        bool in = accept_word("in");
+        if (!in) expect("=");
+        skip_newlines();
+        Node* first = or_expr();
+        if (in && !peek().is_word("to")) {
+            n->sequence = first;
         } else {
-            expect("=");
-            skip_newlines();
-            n->from = or_expr();
+            n->from = first;
             expect_word("to");
             n->to = or_expr();
             if (next_word_is("by")) {
@@ -424,10 +462,13 @@ private:
                 n->step = or_expr();
             }
         }
-        if (next_word_is("where")) {
+        // where and while, in either order.
+        while (true) {
+            Node** clause = next_word_is("where") ? &n->where : next_word_is("while") ? &n->while_condition : nullptr;
+            if (!clause || *clause) break;
             take();
             skip_newlines();
-            n->where = or_expr();
+            *clause = or_expr();
         }
         if (next_word_is("collect")) n->collect = true;
         else if (!next_word_is("do")) fail("expected do or collect");
@@ -482,6 +523,9 @@ private:
         Try* n = make<Try>(take().line);
         skip_newlines();
         n->body = expr();
+        size_t before = pos_;
+        skip_separators();
+        if (!peek().is_word("catch")) pos_ = before;
         expect_word("catch");
         n->handler = expr();
         return n;
@@ -532,6 +576,7 @@ private:
                 Node* def = peek().is("=") ? nullptr : unary_operand();
                 f->keyword_params.push_back({key, def});
             } else {
+                f->by_reference.push_back(accept("&"));
                 f->params.push_back(identifier("a parameter name or ="));
             }
         }
@@ -567,13 +612,153 @@ private:
         return s;
     }
 
+    // #{1..3, 5}
+    Node* bit_array(int line) {
+        auto* b = make<BitArrayNode>(line);
+        skip_newlines();
+        if (accept("}")) return b;
+        while (true) {
+            Node* from = or_expr();
+            Node* to = nullptr;
+            if (accept("..")) to = or_expr();
+            b->ranges.push_back({from, to});
+            skip_newlines();
+            if (accept("}")) return b;
+            expect(",");
+            skip_newlines();
+        }
+    }
+
+    // ---- contexts ----
+
+    bool starts_context(const Token& t) const {
+        const Token& next = peek(1);
+        bool switch_value = next.is_word("on") || next.is_word("off") || next.is_word("true") || next.is_word("false");
+        if (t.is_word("undo")) return switch_value || next.kind == Tok::string;
+        if (t.is_word("animate")) return switch_value;
+        if (t.is_word("at")) return next.is_word("time");
+        if (t.is_word("about")) return (next.kind == Tok::ident && !is_reserved(next)) || next.kind == Tok::path;
+        return false;
+    }
+
+    // with a, b ... expr; also one prefix without `with`.
+    Node* context_expr() {
+        auto* n = make<ContextNode>(peek().line);
+        accept_word("with");
+        do {
+            skip_newlines();
+            context_setting(n);
+        } while (accept(","));
+        skip_newlines();
+        n->body = expr();
+        return n;
+    }
+
+    // A setting's value; a bare word after coordsys or about is its name
+    // (world, local, pivot).
+    void context_setting(ContextNode* n) {
+        const Token& t = peek();
+        if (t.kind != Tok::ident) fail("expected a context (animate, undo, redraw, at time, in coordsys...)");
+        std::string word = take().folded;
+        if (word == "at") {
+            expect_word("time");
+        } else if (word == "in" && peek().is_word("coordsys")) {
+            take();
+            word = "coordsys";
+        } else if (word == "in") {
+            n->settings.push_back(unary_operand());
+            return;
+        }
+        if ((word == "coordsys" || word == "about") && peek().kind == Tok::ident && !peek(1).is(".")) {
+            n->settings.push_back(constant(peek().line, interned(take())));
+            return;
+        }
+        if (word == "undo" && peek().kind == Tok::string) n->settings.push_back(unary_operand());
+        n->settings.push_back(unary_operand());
+    }
+
+    // when [attribute] objects changes|deleted [key:value ...] [param] do body
+    Node* when_expr() {
+        auto* n = make<WhenNode>(take().line);
+        if (peek().kind == Tok::ident && !is_reserved(peek()) && !peek(1).is_word("changes") &&
+            !peek(1).is_word("deleted"))
+            n->attribute = interned(take());
+        n->objects = unary_operand();
+        if (!accept_word("changes") && !accept_word("deleted")) fail("expected changes or deleted");
+        while (at_keyword_arg()) {
+            Value* key = interned(take());
+            take();
+            n->keys.push_back({key, unary_operand()});
+        }
+        if (peek().kind == Tok::ident && !peek().is_word("do")) take();  // the handler's parameter
+        expect_word("do");
+        n->body = expr();
+        return n;
+    }
+
+    // ---- definitions whose bodies do not run here ----
+
+    Value* definition_kind(const Token& t) const {
+        if (peek(1).kind != Tok::ident) return nullptr;
+        static const char* const kinds[][2] = {
+            {"macroscript", "macroScript"}, {"utility", "utility"}, {"rcmenu", "rcmenu"},
+            {"plugin", "plugin"},           {"tool", "tool"},       {"attributes", "attributes"}};
+        for (const auto& kind : kinds)
+            if (t.is_word(kind[0])) return Name::intern(kind[1]);
+        return nullptr;
+    }
+
+    // kind [superclass] name [caption] [key:value ...] ( body ): the header
+    // is parsed, the body only matched up to its closing parenthesis.
+    Node* definition(Value* kind) {
+        int line = take().line;
+        if (kind == Name::intern("plugin")) identifier("a plugin superclass");
+        Value* name = identifier("a definition name");
+        auto* d = make<DefinitionNode>(line, kind, name);
+        // A macroScript goes to the macro list and an attribute definition is
+        // a value for custom attributes; the others name globals.
+        d->global = kind != Name::intern("macroScript") && kind != Name::intern("attributes");
+        while (true) {
+            if (keyword_arg_follows()) {
+                take();
+                take();
+                unary_operand();
+            } else if (starts_operand(peek()) && !peek().is("(")) {
+                postfix();
+            } else {
+                break;
+            }
+        }
+        skip_newlines();
+        if (!peek().is("(")) fail("expected ( to begin the body");
+        int depth = 0;
+        do {
+            const Token& t = take();
+            if (t.kind == Tok::end) fail("expected ) to end the body");
+            if (t.is("(") || t.is("#(")) depth++;
+            else if (t.is(")")) depth--;
+        } while (depth > 0);
+        return d;
+    }
+
+    // A keyword argument here or at the start of one of the next lines:
+    // rollout items and definition headers go on over line ends.
+    bool keyword_arg_follows() {
+        size_t i = pos_;
+        while (t_[i].kind == Tok::newline) i++;
+        std::swap(i, pos_);
+        bool found = at_keyword_arg();
+        if (!found) pos_ = i;
+        return found;
+    }
+
     // ---- rollouts ----
 
     Node* rollout() {
         RolloutNode* r = make<RolloutNode>(take().line);
         r->name = identifier("a rollout name");
         r->title = postfix();
-        while (at_keyword_arg()) {
+        while (keyword_arg_follows()) {
             Value* key = interned(take());
             take();
             r->parameters.push_back({key, unary_operand()});
@@ -597,26 +782,61 @@ private:
         }
     }
 
-    // group "caption" ( items ): the items belong to the rollout as if
-    // written outside; the caption is parsed but draws nothing.
+    // group "caption" ( items and handlers ): they belong to the rollout as
+    // if written outside; the caption is parsed but draws nothing.
     void group(RolloutNode* r) {
         take();
         postfix();
         clause_list([&] {
             const Token& t = peek();
-            if (t.kind != Tok::ident || is_reserved(t) || t.is_word("group") || t.is_word("on"))
-                fail("expected a rollout item");
+            if (t.is_word("on") && peek(1).kind == Tok::ident) return r->handlers.push_back(handler());
+            if (t.kind != Tok::ident || is_reserved(t) || t.is_word("group") || t.is_word("on") ||
+                t.is_word("persistent"))
+                fail("expected a rollout item or handler");
             r->items.push_back(item());
         });
     }
 
+    // include "file" among a rollout's clauses: the file's text takes its
+    // place, as if written there. A relative name is looked for beside
+    // this text's file first.
+    void splice_include() {
+        int line = take().line;
+        if (++includes_ > max_includes) fail("too many includes (does a file include itself?)");
+        if (peek().kind != Tok::string) fail("expected the name of a file to include");
+        std::string name = take().text;
+        std::string beside = source_.substr(0, source_.find_last_of("\\/:") + 1) + name;
+        std::ifstream in(beside, std::ios::binary);
+        if (!in) in.open(name, std::ios::binary);
+        if (!in) throw SyntaxError("include \"" + name + "\", cannot open the file", source_position(line, source_));
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<Token> included = tokenize(text.str(), name);
+        included.pop_back();  // its end
+        t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(pos_), included.begin(), included.end());
+    }
+
     void rollout_clause(RolloutNode* r) {
+        while (peek().is_word("include") && peek(1).kind == Tok::string) {
+            splice_include();
+            skip_separators();
+            if (peek().is(")")) return;
+        }
         const Token& t = peek();
         if (t.is_word("local")) {
             auto* d = static_cast<Declare*>(declaration());
             for (const NamedNode& v : d->vars) r->locals.push_back(v);
         } else if (t.is_word("fn") || t.is_word("function")) {
             r->functions.push_back(function());
+        } else if (t.is_word("mapped") && (peek(1).is_word("fn") || peek(1).is_word("function"))) {
+            take();
+            r->functions.push_back(function());
+            r->functions.back()->mapped = true;
+        } else if (t.is_word("global") || t.is_word("struct")) {
+            r->declarations.push_back(t.is_word("global") ? declaration() : struct_def());
+        } else if (t.is_word("persistent") && peek(1).is_word("global")) {
+            take();
+            r->declarations.push_back(declaration());
         } else if (t.is_word("group") && peek(1).kind != Tok::ident) {
             group(r);
         } else if (t.is_word("on") && peek(1).kind == Tok::ident) {
@@ -649,7 +869,7 @@ private:
         Value* keyword = interned(take());
         RolloutNode::Item it{keyword, identifier("a control name"), nullptr, {}, line};
         if (starts_operand(peek()) && !at_keyword_arg()) it.caption = postfix();
-        while (at_keyword_arg()) {
+        while (keyword_arg_follows()) {
             Value* key = interned(take());
             take();
             it.parameters.push_back({key, unary_operand()});
@@ -657,7 +877,10 @@ private:
         return it;
     }
 
-    const std::vector<Token>& t_;
+    static constexpr int max_includes = 256;
+
+    std::vector<Token>& t_;
+    int includes_ = 0;
     size_t& pos_;
     NodeArena& arena_;
     const std::string& source_;

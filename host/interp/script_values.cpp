@@ -3,6 +3,8 @@
 #include "script_values.h"
 
 #include "maxscript/errors.h"
+#include "maxscript/primitives.h"
+#include "maxscript/rollouts.h"
 #include "maxscript/streams.h"
 #include "maxscript/values.h"
 
@@ -10,6 +12,8 @@ ValueMetaClass CodeUnit_class("CodeTree");
 ValueMetaClass Scope_class("Scope");
 ValueMetaClass MAXScriptFunction_class("MAXScriptFunction");
 ValueMetaClass StructInstance_class("StructInstance");
+ValueMetaClass Reference_class("ValueRef");
+ValueMetaClass ScriptDefinition_class("ScriptDefinition");
 
 // ---- CodeUnit ----
 
@@ -50,7 +54,18 @@ void Scope::gc_trace() {
 ScriptFunction::ScriptFunction(CodeUnit* unit, const Function* def, Scope* closure)
     : Value(&MAXScriptFunction_class), unit(unit), def(def), closure(closure) {}
 
-Value* ScriptFunction::apply(Value** arg_list, int count) { return call(arg_list, count, nullptr); }
+Value* ScriptFunction::apply(Value** arg_list, int count) {
+    Value* first = count > 0 ? dereferenced(arg_list[0]) : nullptr;
+    if (!def->mapped || !first || first->tag != &Array_class) return call(arg_list, count, nullptr);
+    // By index into the live array, so each element stays rooted by it.
+    auto* elements = static_cast<Array*>(first);
+    std::vector<Value*> args(arg_list, arg_list + count);
+    for (int i = 0; i < elements->size(); i++) {
+        args[0] = elements->data[i];
+        call(args.data(), count, nullptr);
+    }
+    return ok;
+}
 BOOL ScriptFunction::is_function() { return TRUE; }
 
 void ScriptFunction::gc_trace() {
@@ -161,3 +176,64 @@ void StructMethod::gc_trace() {
 }
 
 void StructMethod::sprin1(CharStream* s) { fn->sprin1(s); }
+
+// ---- Reference ----
+
+Reference::Reference(Value* holder, Value* name) : Value(&Reference_class), holder(holder), name(name) {}
+
+Value* Reference::get() {
+    if (!holder) {
+        Value* g = get_global(name);
+        return g ? g : undefined;
+    }
+    if (holder->tag == &Scope_class) {
+        Value** slot = static_cast<Scope*>(holder)->find(name);
+        return slot ? dereferenced(*slot) : undefined;
+    }
+    if (holder->tag == &StructInstance_class) {
+        Value* v = undefined;
+        static_cast<StructInstance*>(holder)->lookup(name, &v);
+        return v;
+    }
+    Value* v = static_cast<Rollout*>(holder)->get_member(name);
+    return v ? v : undefined;
+}
+
+void Reference::set(Value* value) {
+    if (!holder) return set_global(name, value);
+    if (holder->tag == &Scope_class) {
+        Value** slot = static_cast<Scope*>(holder)->find(name);
+        if (!slot) return static_cast<Scope*>(holder)->define(name, value);
+        if ((*slot)->tag == &Reference_class) return static_cast<Reference*>(*slot)->set(value);
+        *slot = value;
+        return;
+    }
+    if (holder->tag == &StructInstance_class) {
+        static_cast<StructInstance*>(holder)->assign(name, value);
+        return;
+    }
+    static_cast<Rollout*>(holder)->set_member(name, value);
+}
+
+void Reference::gc_trace() {
+    gc_mark(holder);
+    gc_mark(name);
+}
+
+void Reference::sprin1(CharStream* s) { s->printf("&%s", name->to_string()); }
+
+Value* dereferenced(Value* v) {
+    while (v->tag == &Reference_class) v = static_cast<Reference*>(v)->get();
+    return v;
+}
+
+// ---- ScriptDefinition ----
+
+ScriptDefinition::ScriptDefinition(Value* kind, Value* name) : Value(&ScriptDefinition_class), kind(kind), name(name) {}
+
+void ScriptDefinition::gc_trace() {
+    gc_mark(kind);
+    gc_mark(name);
+}
+
+void ScriptDefinition::sprin1(CharStream* s) { s->printf("%s:%s", kind->to_string(), name->to_string()); }

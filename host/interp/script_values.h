@@ -15,6 +15,8 @@ extern ValueMetaClass CodeUnit_class;
 extern ValueMetaClass Scope_class;
 extern ValueMetaClass MAXScriptFunction_class;
 extern ValueMetaClass StructInstance_class;
+extern ValueMetaClass Reference_class;
+extern ValueMetaClass ScriptDefinition_class;
 
 // Compiled code: the statements of one text. eval() runs them at file
 // level and answers the last value.
@@ -108,4 +110,34 @@ public:
     BOOL is_function() override;
     void gc_trace() override;
     void sprin1(CharStream* s) override;
+};
+
+// A variable passed by reference (&name): where it lives (a Scope, a
+// struct instance or a rollout; null for a global) and its name.
+class Reference : public Value {
+public:
+    Reference(Value* holder, Value* name);
+    Value* holder;
+    Value* name;
+
+    Value* get();
+    void set(Value* value);  // through to the variable, also along a chain of references
+
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;  // &name
+};
+
+// Follows references to the value itself.
+Value* dereferenced(Value* v);
+
+// What a macroScript, utility, rcmenu or plugin definition leaves: its
+// kind and name (the body is not run by this host).
+class ScriptDefinition : public Value {
+public:
+    ScriptDefinition(Value* kind, Value* name);
+    Value* kind;
+    Value* name;
+
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;  // kind:name
 };

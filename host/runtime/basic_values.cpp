@@ -260,7 +260,9 @@ BOOL Point3Value::equals(Value* other) {
 
 ColorValue::ColorValue(float r, float g, float b, float a) : Value(&Color_class), r(r), g(g), b(b), a(a) {}
 
-ColorValue* ColorValue::intern(float r, float g, float b, float a) { return new (GC_IN_HEAP) ColorValue(r, g, b, a); }
+ColorValue* ColorValue::intern(float r, float g, float b, float opacity) {
+    return new (GC_IN_HEAP) ColorValue(r, g, b, opacity * 255.0f);
+}
 ColorValue* ColorValue::intern(COLORREF c) {
     return intern(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -304,4 +306,51 @@ BOOL ColorValue::equals(Value* other) {
     if (other->tag != &Color_class) return FALSE;
     auto* o = static_cast<ColorValue*>(other);
     return o->r == r && o->g == g && o->b == b && o->a == a;
+}
+
+// ---- BitArray ----
+
+BitArray::BitArray() : Value(&BitArray_class) {}
+
+bool BitArray::get(int member) const { return member >= 1 && static_cast<size_t>(member) <= bits.size() && bits[member - 1]; }
+
+void BitArray::set(int member, bool state) {
+    if (member < 1) throw RuntimeError("BitArray index must be positive, got: ", Integer::intern(member));
+    if (static_cast<size_t>(member) > bits.size()) bits.resize(member, false);
+    bits[member - 1] = state;
+}
+
+int BitArray::number_set() const { return static_cast<int>(std::count(bits.begin(), bits.end(), true)); }
+
+void BitArray::sprin1(CharStream* s) {
+    std::string out = "#{";
+    int n = static_cast<int>(bits.size());
+    for (int i = 0; i < n;) {
+        if (!bits[i]) {
+            i++;
+            continue;
+        }
+        int end = i;
+        while (end + 1 < n && bits[end + 1]) end++;
+        if (out.size() > 2) out += ", ";
+        out += std::to_string(i + 1);
+        if (end > i) out += ".." + std::to_string(end + 1);
+        i = end + 1;
+    }
+    s->puts((out + "}").c_str());
+}
+
+Value* BitArray::get_property(Value** arg_list, int count) {
+    if (is_name(property_name(arg_list), "count")) return Integer::intern(static_cast<int>(bits.size()));
+    if (is_name(property_name(arg_list), "numberSet")) return Integer::intern(number_set());
+    return Value::get_property(arg_list, count);
+}
+
+BOOL BitArray::equals(Value* other) {
+    if (other->tag != &BitArray_class) return FALSE;
+    auto* o = static_cast<BitArray*>(other);
+    size_t n = std::max(bits.size(), o->bits.size());
+    for (size_t i = 1; i <= n; i++)
+        if (get(static_cast<int>(i)) != o->get(static_cast<int>(i))) return FALSE;
+    return TRUE;
 }

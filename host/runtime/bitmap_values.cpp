@@ -21,7 +21,7 @@ BMM_Color_32 pixel_of(Value* v) {
     return BMM_Color_32{GetBValue(c), GetGValue(c), GetRValue(c), a};
 }
 
-Value* colour_of(BMM_Color_32 p) { return ColorValue::intern(p.r, p.g, p.b, p.a); }
+Value* colour_of(BMM_Color_32 p) { return new (GC_IN_HEAP) ColorValue(p.r, p.g, p.b, p.a); }
 
 int pixel_count(Value* v, const char* what) {
     int n = v->to_int();

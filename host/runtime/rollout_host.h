@@ -35,13 +35,24 @@ struct OpeningContext {
     RolloutControl* control = nullptr;  // the one making its windows now
     bool laid_out = false;              // it called process_layout_params
     layout_data layout;                 // ...with this result
+    // The row that an item's `across:` started: its columns split the
+    // rollout's width, its items share one top.
+    int row_columns = 0;  // 0: no row
+    int row_index = 0;    // the column of the item making its windows
+    int row_top = 0, row_bottom = 0;
     OpeningContext* outer;
 };
 OpeningContext* current_opening();
 
 // process_layout_params with another default alignment (the host's own
-// buttons and labels are centred).
-void process_layout_params_aligned(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align);
+// buttons and labels are centred); takes_height false for controls whose
+// `height:` counts lines, not pixels.
+void process_layout_params_aligned(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align,
+                                   bool takes_height = true);
+
+// The left edge and width that an item aligns in: its column of an
+// `across:` row while its rollout opens, else the rollout's inner width.
+void layout_region(RolloutControl* c, Rollout* ro, int& left, int& width);
 
 // A parameter of the rollout's own definition (width:, height:), or unsupplied.
 Value* rollout_parameter(Rollout* ro, Value* name);

@@ -91,7 +91,8 @@ RolloutControl* owner_of_message(Rollout* ro, UINT message, WPARAM wParam, LPARA
                 if (RolloutControl* c = ro->find_control(static_cast<WORD>(header->idFrom))) return c;
             return owner_of_window(ro, header->hwndFrom);
         }
-        case WM_DRAWITEM: return ro->find_control(static_cast<WORD>(wParam));
+        case WM_DRAWITEM:
+        case WM_TIMER: return ro->find_control(static_cast<WORD>(wParam));
         default: return owner_of_window(ro, reinterpret_cast<HWND>(lParam));  // scroll bars
     }
 }
@@ -160,7 +161,8 @@ INT_PTR CALLBACK rollout_dialog_proc(HWND hwnd, UINT message, WPARAM wParam, LPA
         case WM_NOTIFY:
         case WM_HSCROLL:
         case WM_VSCROLL:
-        case WM_DRAWITEM: return route(ro, message, wParam, lParam);
+        case WM_DRAWITEM:
+        case WM_TIMER: return route(ro, message, wParam, lParam);
         default: return FALSE;
     }
 }
@@ -199,10 +201,19 @@ int declared_extent(Rollout* ro, Value* which, int fallback) {
 // follow it (see Layout in rollouts.h).
 void make_control_windows(OpeningContext& opening, RolloutControl* c, int& current_y, int& lowest_bottom) {
     Rollout* ro = opening.rollout;
+    Value* across = _get_control_param(c->control_params, c->control_param_count, Name::intern("across"));
+    if (opening.row_columns == 0 && across != unsupplied && across->to_int() > 1) {
+        opening.row_columns = across->to_int();
+        opening.row_index = 0;
+        opening.row_top = current_y;
+        opening.row_bottom = current_y;
+    }
     opening.control = c;
     opening.laid_out = false;
     c->parent_rollout = ro;
-    c->create_control_windows(ro, ro->page, runtime_instance(), current_y);
+    int item_y = opening.row_columns ? opening.row_top : current_y;
+    c->create_control_windows(ro, ro->page, runtime_instance(), item_y);
+    if (!opening.row_columns) current_y = item_y;
     opening.control = nullptr;
 
     int bottom = -1;
@@ -214,10 +225,15 @@ void make_control_windows(OpeningContext& opening, RolloutControl* c, int& curre
         MapWindowPoints(nullptr, ro->page, reinterpret_cast<POINT*>(&r), 2);
         bottom = r.bottom;
     }
+    bool flows = _get_control_param(c->control_params, c->control_param_count, Name::intern("pos")) == unsupplied;
     if (bottom >= 0) {
         lowest_bottom = std::max(lowest_bottom, bottom);
-        bool flows = _get_control_param(c->control_params, c->control_param_count, Name::intern("pos")) == unsupplied;
-        if (flows) current_y = std::max(current_y, bottom + rollout_gap);
+        if (flows && opening.row_columns) opening.row_bottom = std::max(opening.row_bottom, bottom);
+        else if (flows) current_y = std::max(current_y, bottom + rollout_gap);
+    }
+    if (opening.row_columns && ++opening.row_index == opening.row_columns) {
+        current_y = std::max(current_y, opening.row_bottom + rollout_gap);
+        opening.row_columns = 0;
     }
     if (!c->enabled) c->apply_enabled_state();
     if (!c->visible)
@@ -270,6 +286,37 @@ Value* destroyDialog_cf(Value** arg_list, int count) {
     return ok;
 }
 
+// setFocus control: the keyboard focus to an open control's window.
+Value* setFocus_cf(Value** arg_list, int count) {
+    check_arg_count(setFocus, 1, count);
+    Value* v = arg_list[0];
+    if (!v->is_rolloutcontrol()) throw TypeError("setFocus", v, &RolloutControl_class);
+    HWND w = static_cast<RolloutControl*>(v)->control_window();
+    if (!w) throw RuntimeError("setFocus: the control is not open: ", v);
+    SetFocus(w);
+    return ok;
+}
+
+// The host has no dock: a dialog registered as a dialog bar stays the
+// floating dialog it was. Each still wants an open dialog.
+Value* dialog_bar(const char* fn, Value** arg_list, int count) {
+    int positional = count_positional_args(arg_list, count);
+    if (positional < 1 || positional > 2) throw ArgCountError(fn, 1, positional);
+    Rollout* ro = rollout_arg(fn, arg_list[0]);
+    if (!ro->is_open() || ro->rof) throw RuntimeError(std::string(fn) + ": not an open dialog: ", ro);
+    return true_value;
+}
+
+Value* registerDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.RegisterDialogBar", arg_list, count); }
+Value* unRegisterDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.UnRegisterDialogBar", arg_list, count); }
+Value* dockDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.DockDialogBar", arg_list, count); }
+Value* floatDialogBar_cf(Value** arg_list, int count) { return dialog_bar("cui.FloatDialogBar", arg_list, count); }
+
+Primitive registerDialogBar_pf("RegisterDialogBar", "cui", registerDialogBar_cf);
+Primitive unRegisterDialogBar_pf("UnRegisterDialogBar", "cui", unRegisterDialogBar_cf);
+Primitive dockDialogBar_pf("DockDialogBar", "cui", dockDialogBar_cf);
+Primitive floatDialogBar_pf("FloatDialogBar", "cui", floatDialogBar_cf);
+Primitive setFocus_pf("setFocus", setFocus_cf);
 Primitive createDialog_pf("createDialog", createDialog_cf);
 Primitive destroyDialog_pf("destroyDialog", destroyDialog_cf);
 

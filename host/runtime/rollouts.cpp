@@ -54,13 +54,13 @@ RECT rect_in_parent(HWND hwnd) {
     return r;
 }
 
-void apply_layout_params(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align) {
+void apply_layout_params(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align, bool takes_height) {
     Value** params = c->control_params;
     int count = c->control_param_count;
     Value* v = _get_control_param(params, count, n_width);
     if (v != unsupplied) pos->width = v->to_int();
     v = _get_control_param(params, count, n_height);
-    if (v != unsupplied) pos->height = v->to_int();
+    if (v != unsupplied && takes_height) pos->height = v->to_int();
 
     Value* explicit_pos = _get_control_param(params, count, Name::intern("pos"));
     if (explicit_pos != unsupplied) {
@@ -68,11 +68,12 @@ void apply_layout_params(RolloutControl* c, Rollout* ro, layout_data* pos, Value
         pos->left = static_cast<int>(p.x);
         pos->top = static_cast<int>(p.y);
     } else {
-        int width = ro->is_open() ? client_width(ro->page) : default_rollout_width;
+        int left = 0, width = 0;
+        layout_region(c, ro, left, width);
         Value* align = _get_control_param_or_default(params, count, Name::intern("align"), default_align);
-        if (is_name(align, "right")) pos->left = width - rollout_margin - pos->width;
-        else if (is_name(align, "center")) pos->left = (width - pos->width) / 2;
-        else if (is_name(align, "left")) pos->left = rollout_margin;
+        if (is_name(align, "right")) pos->left = left + width - pos->width;
+        else if (is_name(align, "center")) pos->left = left + (width - pos->width) / 2;
+        else if (is_name(align, "left")) pos->left = left;
         Value* offset = _get_control_param(params, count, Name::intern("offset"));
         if (offset != unsupplied) {
             Point2 d = offset->to_point2();
@@ -197,6 +198,18 @@ Value* RolloutControl::get_property(Value** arg_list, int count) {
         RECT r = rect_in_parent(w);
         return new (GC_IN_HEAP) Point2Value(static_cast<float>(r.left), static_cast<float>(r.top));
     }
+    if (prop == n_width || prop == n_height) {
+        if (!w) {
+            Value* declared = _get_control_param(control_params, control_param_count, prop);
+            return declared == unsupplied ? undefined : declared;
+        }
+        RECT r = rect_in_parent(w);
+        return Integer::intern(prop == n_width ? r.right - r.left : r.bottom - r.top);
+    }
+    // A handler of this control reads as its function: b.pressed() runs it.
+    if (parent_rollout)
+        for (const Rollout::Handler& h : parent_rollout->handlers)
+            if (h.item == name && h.event == prop) return h.handler;
     throw UnknownPropertyError(prop, this);
 }
 
@@ -218,6 +231,13 @@ Value* RolloutControl::set_property(Value** arg_list, int count) {
         if (w)
             SetWindowPos(w, nullptr, static_cast<int>(p.x), static_cast<int>(p.y), 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (prop == n_width || prop == n_height) {
+        int extent = value->to_int();
+        if (w) {
+            RECT r = rect_in_parent(w);
+            (prop == n_width ? r.right : r.bottom) = (prop == n_width ? r.left : r.top) + extent;
+            SetWindowPos(w, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     } else if (is_name(prop, "name")) {
         throw AccessorError(this, prop);
     } else {
@@ -255,21 +275,30 @@ WORD RolloutControl::next_id() {
     return counter;
 }
 
+void layout_region(RolloutControl* c, Rollout* ro, int& left, int& width) {
+    width = (ro && ro->is_open() ? client_width(ro->page) : default_rollout_width) - 2 * rollout_margin;
+    left = rollout_margin;
+    OpeningContext* opening = current_opening();
+    if (opening && opening->control == c && opening->row_columns > 0) {
+        width /= opening->row_columns;
+        left += opening->row_index * width;
+    }
+}
+
 void RolloutControl::setup_layout(Rollout* ro, layout_data* pos, int current_y) {
-    int width = ro && ro->is_open() ? client_width(ro->page) : default_rollout_width;
-    pos->left = rollout_margin;
+    layout_region(this, ro, pos->left, pos->width);
     pos->top = current_y;
-    pos->width = width - 2 * rollout_margin;
     pos->height = default_item_height;
 }
 
 void RolloutControl::process_layout_params(Rollout* ro, layout_data* pos, int) {
-    apply_layout_params(this, ro, pos, Name::intern("left"));
+    apply_layout_params(this, ro, pos, Name::intern("left"), true);
 }
 
 // The host's own controls centre some kinds by default.
-void process_layout_params_aligned(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align) {
-    apply_layout_params(c, ro, pos, default_align);
+void process_layout_params_aligned(RolloutControl* c, Rollout* ro, layout_data* pos, Value* default_align,
+                                   bool takes_height) {
+    apply_layout_params(c, ro, pos, default_align, takes_height);
 }
 
 Value* RolloutControl::run_event_handler(Rollout* ro, Value* event, Value** arg_list, int count) {
@@ -286,8 +315,12 @@ void Rollout::add_item(const RolloutItemDef& item) {
     create_fn factory = rollout_control_factory(item.keyword);
     if (!factory) factory = builtin_control_factory(item.keyword);
     if (!factory) throw RuntimeError("Unknown rollout control type: " + item_text(item.keyword) + where);
-    if (find_member(item.name) || item.name == name)
+    if (find_member(item.name))
         throw RuntimeError("Duplicate rollout item name: " + item_text(item.name) + where);
+    Value* across = _get_control_param(const_cast<Value**>(item.parameters.data()),
+                                       static_cast<int>(item.parameters.size()), Name::intern("across"));
+    if (across != unsupplied && (across->tag != &Integer_class || across->to_int() < 1))
+        throw RuntimeError("across: wants a whole number of 1 or more" + where + ", got: ", across);
     Value* caption = item.caption && item.caption != undefined && item.caption != unsupplied
                          ? item.caption
                          : new_string(item_text(item.name));

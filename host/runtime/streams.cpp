@@ -118,6 +118,29 @@ std::string StringStream::read_rest() {
     return rest;
 }
 
+int StringStream::peek_char() {
+    Lock hold(this);
+    if (read_pos_ >= length_) return -1;
+    return static_cast<unsigned char>(blocks_[read_pos_ / stream_block_size][read_pos_ % stream_block_size]);
+}
+
+int StringStream::read_char() {
+    Lock hold(this);
+    int c = peek_char();
+    if (c >= 0) read_pos_++;
+    return c;
+}
+
+size_t StringStream::read_position() {
+    Lock hold(this);
+    return read_pos_;
+}
+
+void StringStream::seek(size_t position) {
+    Lock hold(this);
+    read_pos_ = std::min(position, length_);
+}
+
 void StringStream::sprin1(CharStream* s) {
     std::string text = contents();
     s->puts("StringStream:");

@@ -33,6 +33,8 @@
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
 //   uitest.popups w, uitest.tooltipTools w             owned popups and tooltip tools (uitest_tooltips.cpp)
 //   uitest.tabItemRect, uitest.tabItem                 items of a tab control (uitest_tabs.cpp)
+//   uitest.objectHeadroom()                            #(gdi, user) objects the process can still make (uitest_resources.cpp)
+//   uitest.queryAnswer                                 what queryBox answers (true or false; in interp/library.cpp)
 
 #include "gdi_handles.h"
 #include "uitest_support.h"

@@ -16,6 +16,7 @@ ValueMetaClass String_class("String");
 ValueMetaClass Name_class("Name");
 ValueMetaClass Array_class("Array");
 ValueMetaClass Point2_class("Point2");
+ValueMetaClass BitArray_class("BitArray");
 ValueMetaClass Point3_class("Point3");
 ValueMetaClass Color_class("Color");
 ValueMetaClass Boolean_class("BooleanClass");

@@ -89,16 +89,6 @@ const std::vector<std::string> full_table = {
     "rollout_keyword toolbar",
 };
 
-// Entries the module must already have; the rest join as they are built.
-const std::vector<std::string> required = {
-    "metaclass CoolButton",           "metaclass DragControl",          "metaclass TabControl",
-    "metaclass ToolbarControl",       "struct_global rivuvovi.version", "struct_global rivuvovi.copyright",
-    "primitive IsParityNegative",     "primitive getObjectOffsetTM",    "primitive strings.tolower",
-    "primitive strings.toupper",      "primitive saveAppData",          "primitive loadAppData",
-    "primitive getStructContext",     "primitive CheckMAXMessages",
-    "rollout_keyword CoolButton",
-};
-
 std::vector<std::string> recorded() {
     HMODULE ours = module().module;
     std::vector<std::string> out;
@@ -107,17 +97,7 @@ std::vector<std::string> recorded() {
     return out;
 }
 
-TEST(Frame, RegistrationsFollowTheTableInOrderWithExactNames) {
-    std::vector<std::string> got = recorded();
-    size_t at = 0;
-    for (const std::string& entry : got) {
-        while (at < full_table.size() && full_table[at] != entry) at++;
-        ASSERT_LT(at, full_table.size()) << "out of order or not in the table: " << entry;
-        at++;
-    }
-    for (const std::string& entry : required)
-        EXPECT_NE(std::find(got.begin(), got.end(), entry), got.end()) << "missing: " << entry;
-}
+TEST(Frame, RegistrationsAreExactlyTheTableInOrder) { EXPECT_EQ(recorded(), full_table); }
 
 TEST(Frame, EntriesAnswerTheHostsDescriptionAndVersion) {
     HMODULE m = module().module;

@@ -18,6 +18,7 @@
 
 #include "plugins.h"
 
+#include "maxscript/headroom.h"
 #include "maxscript/maxscript.h"
 
 #include <cstdio>
@@ -235,32 +236,6 @@ private:
     }
 };
 
-// How many more GDI and USER objects the process can make, found by making
-// them until the system refuses (Wine answers GetGuiResources with 0): a
-// leak shows as a smaller capacity at the end than at the start.
-struct ObjectCapacity {
-    size_t gdi = 0, user = 0;
-};
-
-template <class Make, class Free>
-size_t capacity_of(Make make, Free release) {
-    std::vector<decltype(make())> made;
-    while (made.size() < 1000000) {
-        auto object = make();
-        if (!object) break;
-        made.push_back(object);
-    }
-    for (auto object : made) release(object);
-    return made.size();
-}
-
-ObjectCapacity object_capacity() {
-    ObjectCapacity c;
-    c.gdi = capacity_of([] { return CreateSolidBrush(RGB(1, 2, 3)); }, [](HBRUSH b) { DeleteObject(b); });
-    c.user = capacity_of([] { return CreatePopupMenu(); }, [](HMENU m) { DestroyMenu(m); });
-    return c;
-}
-
 struct Options {
     unsigned seed = 1;
     long calls = 2000;
@@ -298,7 +273,7 @@ int main(int argc, char** argv) {
     fuzzer.run_prelude();
     collect_garbage();
     size_t live_before = gc_stats().live_values;
-    ObjectCapacity before = object_capacity();
+    ObjectHeadroom before = object_headroom();
 
     for (long i = 0; i < options.calls; i++) fuzzer.step();
 
@@ -308,7 +283,7 @@ int main(int argc, char** argv) {
     collect_garbage();
     collect_garbage();
     size_t live_after = gc_stats().live_values;
-    ObjectCapacity after = object_capacity();
+    ObjectHeadroom after = object_headroom();
     std::fclose(log);
     std::printf("mxsfuzz: seed %u, %ld statements over %zu functions; %d errors escaped try; live values %zu -> %zu; "
                 "room for GDI objects %zu -> %zu, for USER objects %zu -> %zu\n",

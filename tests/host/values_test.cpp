@@ -59,6 +59,15 @@ TEST(Errors, ConversionsOfTheWrongKindRaiseTheConversionError) {
     EXPECT_EQ(ColorValue::intern(300, 20, -5)->to_colorref(), RGB(255, 20, 0));
 }
 
+TEST(Colours, AnInternedColourOfOpacityOneEqualsTheScriptsColour) {
+    Value* args[] = {Integer::intern(10), Integer::intern(20), Integer::intern(30)};
+    Value* made_by_script = get_global(Name::intern("color"))->apply(args, 3);
+    EXPECT_TRUE(ColorValue::intern(RGB(10, 20, 30))->equals(made_by_script));
+    EXPECT_TRUE(ColorValue::intern(10, 20, 30, 1.0f)->equals(made_by_script));
+    EXPECT_FALSE(ColorValue::intern(10, 20, 30, 0.5f)->equals(made_by_script));
+    EXPECT_FLOAT_EQ(ColorValue::intern(10, 20, 30, 0.0f)->a, 0.0f);
+}
+
 TEST(Printing, MatchesTheListener) {
     struct Case {
         Value* value;
@@ -74,6 +83,8 @@ TEST(Printing, MatchesTheListener) {
         {array, "#(1, 2)"},
         {new (GC_IN_HEAP) Point2Value(1, 2), "[1,2]"},
         {ColorValue::intern(10, 20, 30), "(color 10 20 30)"},
+        {ColorValue::intern(10, 20, 30, 1.0f), "(color 10 20 30)"},
+        {ColorValue::intern(10, 20, 30, 0.5f), "(color 10 20 30 127.5)"},
         {undefined, "undefined"},
         {true_value, "true"},
     };

@@ -242,7 +242,7 @@ TEST(ScriptBitmaps, SetPixelsStoresEachColoursAlpha) {
     Value* bm = call_global("bitmap", {Integer::intern(3), Integer::intern(2)});
     auto* colours = new (GC_IN_HEAP) Array;
     colours->append(ColorValue::intern(10, 20, 30));
-    colours->append(ColorValue::intern(40, 50, 60, 128));
+    colours->append(new (GC_IN_HEAP) ColorValue(40, 50, 60, 128));
     EXPECT_EQ(call_global("setPixels", {bm, new (GC_IN_HEAP) Point2Value(1, 1), colours}), ok);
     Bitmap* host = static_cast<MAXBitMap*>(bm)->bm;
     BMM_Color_32 row[3];

@@ -46,15 +46,22 @@
 //
 // Layout (client coordinates of the rollout's window, W its client width):
 //  - setup_layout: left = rollout_margin, top = the running y,
-//    width = W - 2 * rollout_margin, height = default_item_height;
+//    width = W - 2 * rollout_margin, height = default_item_height (in an
+//    `across:` row: the left edge and width of the item's column);
 //  - the control may then set its own default size;
 //  - process_layout_params: `width:` and `height:` replace the size;
 //    `align:` places it: #left at rollout_margin, #right at
-//    W - rollout_margin - width, #center at (W - width) / 2 (default
-//    #left; the host's button and label default to #center); `offset:`
+//    W - rollout_margin - width, #center at (W - width) / 2 (within its
+//    column in a row; default #left; the host's own kinds choose theirs,
+//    e.g. #center for buttons and labels, #right for spinners); `offset:`
 //    [dx,dy] is added; `pos:` [x,y] replaces left and top exactly
 //    (align and offset are then not applied). Values convert with the
 //    host's conversions and raise their errors.
+//  - `across:` n (a whole number of 1 or more, checked when the rollout is
+//    defined) starts a row of n items, this one and the next n - 1: the
+//    inner width W - 2 * rollout_margin splits into n equal columns, each
+//    item lays out and aligns in its own column, all start at the row's
+//    top, and the running y goes below the row's lowest item after it.
 //  - flow: after a control without `pos:` made its window, the running y
 //    becomes the bottom of its laid-out rectangle (or of its window, for a
 //    control that never called process_layout_params) + rollout_gap, so
@@ -120,7 +127,10 @@ public:
     // changes the window's text only (reopening shows the declared one).
     // enabled, visible: kept in the object and pushed to the window. pos:
     // the window's place in the rollout while open, else the declared pos:
-    // or undefined. Anything else raises the unknown-property error.
+    // or undefined. width, height: the window's size while open, else the
+    // declared width:/height: or undefined; a set resizes the window.
+    // The name of an event with a handler reads as the handler's function
+    // (b.pressed() runs it). Anything else raises the unknown-property error.
     Value* get_property(Value** arg_list, int count) override;
     Value* set_property(Value** arg_list, int count) override;
     void gc_trace() override;
@@ -178,9 +188,11 @@ public:
     bool is_open() const { return page != nullptr; }
 
     // Building (by the interpreter). add_item raises a script error for a
-    // keyword that no one installed and for a name already used.
-    // Keywords installed by modules come first, then the host's own:
-    // button, checkbox, groupBox, label, edittext.
+    // keyword that no one installed, for a name already used by another
+    // item (the rollout's own name may be reused) and for an `across:`
+    // that is not a whole number of 1 or more. Keywords installed by
+    // modules come first, then the host's own standard controls
+    // (host/runtime/host_controls.h).
     void add_item(const RolloutItemDef& item);
     void add_local(Value* name, Value* initial);  // also the rollout's functions
     // item: an item's name or the rollout's own name (open/close handlers);

@@ -54,6 +54,13 @@ public:
 
     // Reading, for the parser: the text from the read position on.
     std::string read_rest();
+    // Reading a character at a time, for scripts: the character at the
+    // read position (-1 at the end), taken or only looked at; the read
+    // position, and moving it (clamped to the length).
+    int read_char();
+    int peek_char();
+    size_t read_position();
+    void seek(size_t position);
 
     void sprin1(CharStream* s) override;
     const char* to_string() override;

@@ -108,7 +108,9 @@ public:
     ColorValue(float r, float g, float b, float a = 255.0f);
     float r, g, b, a;
 
-    static ColorValue* intern(float r, float g, float b, float a = 255.0f);
+    // r, g and b from 0 to 255; opacity from 0 to 1, 1 being opaque, so a
+    // colour made from a COLORREF and 1 equals (color r g b).
+    static ColorValue* intern(float r, float g, float b, float opacity = 1.0f);
     static ColorValue* intern(COLORREF c);
 
     void sprin1(CharStream* s) override;
@@ -121,3 +123,21 @@ public:
 
 // Number formatting as the listener prints it (1, 1.34, 0.5, 1e+010).
 MXS_API std::string format_float(float f);
+
+// A set of positive integers, #{1..3, 5}: bit i (from 1) is set when i
+// belongs to it. Indexing past the end reads false and grows on a set.
+class MXS_API BitArray : public Value {
+public:
+    BitArray();
+    std::vector<bool> bits;  // bits[i] is member i + 1
+
+    bool get(int member) const;
+    void set(int member, bool state);  // raises for a member below 1
+    int number_set() const;
+
+    void sprin1(CharStream* s) override;  // #{1..3, 5}
+    Value* get_property(Value** arg_list, int count) override;  // count, numberSet
+    BOOL equals(Value* other) override;
+};
+
+extern MXS_API ValueMetaClass BitArray_class;

@@ -1,0 +1,195 @@
+#include "splitter_control.h"
+
+#include "drag_ctrl.h"
+
+#include "frame/metaclasses.h"
+#include "frame/module_state.h"
+#include "utilities/windows/value_conversion.h"
+
+#include "max/maxapi.h"
+
+namespace {
+
+constexpr int default_width = 90;
+constexpr int default_height = 30;
+
+Value* named(const char* text) { return Name::intern(text); }
+
+// The direction of an allow: value (a name), or 0 for any other value.
+DWORD direction_named(Value* v) {
+    if (v == named("drag_horz")) return DRAG_HORZ;
+    if (v == named("drag_vert")) return DRAG_VERT;
+    if (v == named("drag_horz_vert")) return DRAG_HORZ | DRAG_VERT;
+    return 0;
+}
+
+Value* direction_name(DWORD direction) {
+    switch (direction) {
+        case DRAG_VERT: return named("drag_vert");
+        case DRAG_HORZ: return named("drag_horz");
+        case DRAG_VERT | DRAG_HORZ: return named("drag_horz_vert");
+        default: return nullptr;
+    }
+}
+
+Value* colour_value(COLORREF c) { return ColorValue::intern(GetRValue(c), GetGValue(c), GetBValue(c), 1.0f); }
+
+void set_flag(IDragCtrl& drag, DWORD flag, bool on) {
+    DWORD flags = drag.GetFlags();
+    drag.SetFlags(on ? flags | flag : flags & ~flag);
+}
+
+// The splitter's own properties past width and height. A null get, or a get
+// giving null, leaves the read to the base; a set converts its value before
+// it changes anything.
+struct SplitterProperty {
+    const char* name;
+    Value* (*get)(IDragCtrl&);
+    void (*set)(IDragCtrl&, Value*);
+};
+
+const SplitterProperty properties[] = {
+    {"allow", [](IDragCtrl& d) { return direction_name(d.GetFlags() & drag_direction_mask); },
+     [](IDragCtrl& d, Value* v) {
+         // Any value but the three direction names is ignored.
+         if (DWORD direction = direction_named(v)) d.SetFlags((d.GetFlags() & ~drag_direction_mask) | direction);
+     }},
+    {"clipto", nullptr, [](IDragCtrl& d, Value* v) { d.SetClipWindow(value_to_hwnd(v)); }},
+    {"color", [](IDragCtrl& d) { return colour_value(d.GetColor()); },
+     [](IDragCtrl& d, Value* v) { d.SetColor(v->to_colorref()); }},
+    {"borderColor1", [](IDragCtrl& d) { return colour_value(d.GetBorderColor1()); },
+     [](IDragCtrl& d, Value* v) { d.SetBorderColor1(v->to_colorref()); }},
+    {"borderColor2", [](IDragCtrl& d) { return colour_value(d.GetBorderColor2()); },
+     [](IDragCtrl& d, Value* v) { d.SetBorderColor2(v->to_colorref()); }},
+    {"realtime", [](IDragCtrl& d) { return bool_result(d.GetRealtime()); },
+     [](IDragCtrl& d, Value* v) { d.SetRealtime(v->to_bool() != FALSE); }},
+    {"border", [](IDragCtrl& d) { return bool_result(d.GetFlags() & DRAG_BORDER); },
+     [](IDragCtrl& d, Value* v) { set_flag(d, DRAG_BORDER, v->to_bool()); }},
+    {"handles", [](IDragCtrl& d) { return bool_result(d.GetFlags() & DRAG_HANDLES); },
+     [](IDragCtrl& d, Value* v) { set_flag(d, DRAG_HANDLES, v->to_bool()); }},
+};
+
+const SplitterProperty* own_property(Value* name) {
+    for (const SplitterProperty& p : properties)
+        if (name == named(p.name)) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+DragControl::DragControl(Value* name, Value* caption, Value** params, int count)
+    : ModuleControl(name, caption, params, count, DragControl_class, "Splitter:%s") {}
+
+const char* DragControl::control_window_class() { return drag_ctrl_class_name; }
+
+Value* DragControl::parameter(Value* key) const {
+    return _get_control_param(control_params, control_param_count, key);
+}
+
+// Parameters of the wrong class are ignored: only a Boolean true turns a
+// look flag on, only a direction name narrows the direction.
+DWORD DragControl::declared_flags() const {
+    DWORD direction = direction_named(parameter(named("allow")));
+    if (!direction) direction = DRAG_HORZ | DRAG_VERT;
+    DWORD look = 0;
+    if (parameter(named("border")) == true_value) look |= DRAG_BORDER;
+    if (parameter(named("handles")) == true_value) look |= DRAG_HANDLES;
+    return direction | look;
+}
+
+COLORREF DragControl::declared_colour(Value* key, int host_colour_id) const {
+    Value* v = parameter(key);
+    return v->tag == &Color_class ? v->to_colorref() : GetColorManager()->GetColor(host_colour_id);
+}
+
+void DragControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int& current_y) {
+    next_id();
+    parent_rollout = ro;
+    layout_data layout;
+    setup_layout(ro, &layout, current_y);
+    Value* width = parameter(n_width);
+    Value* height = parameter(n_height);
+    layout.width = width == unsupplied ? default_width : width->to_int();
+    layout.height = height == unsupplied ? default_height : height->to_int();
+    process_layout_params(ro, &layout, current_y);
+    splitter_window = CreateWindowExA(0, drag_ctrl_class_name, nullptr, WS_CHILD | WS_VISIBLE, layout.left,
+                                      layout.top, layout.width, layout.height, parent,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control_ID)),
+                                      module_state().instance, nullptr);
+    IDragCtrl* drag = drag_ctrl_of(splitter_window);
+    if (!drag) return;
+    drag->SetFlags(declared_flags());
+    if (HWND clip = value_to_hwnd(parameter(named("clipto")))) drag->SetClipWindow(clip);
+    drag->SetColor(declared_colour(n_color, COLOR_ID_BACKGROUND));
+    drag->SetBorderColor1(declared_colour(named("borderColor1"), COLOR_ID_LIGHT_EDGE));
+    drag->SetBorderColor2(declared_colour(named("borderColor2"), COLOR_ID_DARK_EDGE));
+}
+
+BOOL DragControl::handle_control_message(Rollout* ro, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND) return FALSE;
+    const char* event = nullptr;
+    switch (HIWORD(wParam)) {
+        case DCN_DRAGGING: event = "dragging"; break;
+        case DCN_DRAGDONE: event = "dragdone"; break;
+        case DCN_DBLCLK: event = "doubleclick"; break;
+        default: return FALSE;
+    }
+    run_event_handler(ro, named(event), nullptr, 0);
+    return FALSE;
+}
+
+void DragControl::apply_enabled_state() {
+    // A disabled splitter gets no mouse input, so it cannot be dragged.
+    if (HWND w = control_window()) EnableWindow(w, enabled);
+}
+
+// The object of this control's window while its rollout is open; null
+// before the first opening and after a close.
+IDragCtrl* DragControl::drag_ctrl() {
+    HWND w = control_window();
+    return w && w == splitter_window ? drag_ctrl_of(w) : nullptr;
+}
+
+Value* DragControl::size(Value* property) {
+    HWND w = control_window();
+    if (!w) return undefined;
+    RECT r{};
+    GetWindowRect(w, &r);
+    return Integer::intern(property == n_width ? r.right - r.left : r.bottom - r.top);
+}
+
+void DragControl::resize(Value* property, Value* extent) {
+    HWND w = control_window();
+    if (!w) return;
+    int new_extent = extent->to_int();
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, parent_rollout->page, reinterpret_cast<POINT*>(&r), 2);
+    int width = property == n_width ? new_extent : r.right - r.left;
+    int height = property == n_height ? new_extent : r.bottom - r.top;
+    SetWindowPos(w, nullptr, r.left, r.top, width, height, SWP_NOZORDER);
+}
+
+Value* DragControl::get_property(Value** arg_list, int count) {
+    Value* prop = arg_list[0];
+    if (prop == n_width || prop == n_height) return size(prop);
+    const SplitterProperty* own = own_property(prop);
+    if (!own || !own->get) return ModuleControl::get_property(arg_list, count);
+    IDragCtrl* drag = drag_ctrl();
+    if (!drag) return undefined;
+    Value* v = own->get(*drag);
+    return v ? v : ModuleControl::get_property(arg_list, count);
+}
+
+Value* DragControl::set_property(Value** arg_list, int count) {
+    Value* value = arg_list[0];
+    Value* prop = arg_list[1];
+    if (prop == n_width || prop == n_height) {
+        resize(prop, value);
+        return value;
+    }
+    const SplitterProperty* own = own_property(prop);
+    if (!own) return ModuleControl::set_property(arg_list, count);
+    if (IDragCtrl* drag = drag_ctrl()) own->set(*drag, value);
+    return value;
+}

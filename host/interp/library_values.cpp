@@ -1,0 +1,242 @@
+// Library functions on arrays and numbers: insertItem, join, sort,
+// appendIfUnique, makeUniqueArray, amin, amax, and the trigonometric and
+// exponential functions (angles in degrees), bit.*, and properties by
+// name (getProperty, setProperty, isProperty, hasProperty).
+
+#include "evaluator.h"
+
+#include "maxscript/errors.h"
+#include "maxscript/primitives.h"
+#include "maxscript/values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float degrees_per_radian = 57.29577951308232f;
+
+Array* array_arg(const char* fn, Value* v) {
+    if (v->tag != &Array_class) throw TypeError(fn, v, &Array_class);
+    return static_cast<Array*>(v);
+}
+
+// insertItem value array index: before the 1-based index; an index one
+// past the end appends.
+Value* insertItem_cf(Value** arg_list, int count) {
+    check_arg_count(insertItem, 3, count);
+    Array* a = array_arg("insertItem", arg_list[1]);
+    int i = arg_list[2]->to_int();
+    if (i < 1 || i > a->size() + 1) throw RuntimeError("insertItem index out of range: ", arg_list[2]);
+    a->data.insert(a->data.begin() + (i - 1), arg_list[0]);
+    return ok;
+}
+
+Value* join_cf(Value** arg_list, int count) {
+    check_arg_count(join, 2, count);
+    Array* to = array_arg("join", arg_list[0]);
+    std::vector<Value*> more = array_arg("join", arg_list[1])->data;
+    to->data.insert(to->data.end(), more.begin(), more.end());
+    return to;
+}
+
+Value* appendIfUnique_cf(Value** arg_list, int count) {
+    check_arg_count(appendIfUnique, 2, count);
+    Array* a = array_arg("appendIfUnique", arg_list[0]);
+    bool present = std::any_of(a->data.begin(), a->data.end(), [&](Value* v) { return v->equals(arg_list[1]); });
+    if (!present) a->append(arg_list[1]);
+    return bool_result(!present);
+}
+
+Value* makeUniqueArray_cf(Value** arg_list, int count) {
+    check_arg_count(makeUniqueArray, 1, count);
+    Array* a = array_arg("makeUniqueArray", arg_list[0]);
+    auto* out = new (GC_IN_HEAP) Array;
+    for (Value* v : a->data)
+        if (std::none_of(out->data.begin(), out->data.end(), [&](Value* w) { return w->equals(v); })) out->append(v);
+    return out;
+}
+
+bool less(Value* a, Value* b) { return binary_op(Op::lt, a, b) == true_value; }
+
+// In place, by the language's <; a mix that cannot compare raises.
+Value* sort_cf(Value** arg_list, int count) {
+    check_arg_count(sort, 1, count);
+    Array* a = array_arg("sort", arg_list[0]);
+    std::stable_sort(a->data.begin(), a->data.end(), less);
+    return a;
+}
+
+// amin/amax of an array or of the arguments; undefined for none.
+Value* extreme(Value** arg_list, int count, bool largest) {
+    std::vector<Value*> values(arg_list, arg_list + count);
+    if (count == 1 && arg_list[0]->tag == &Array_class) values = static_cast<Array*>(arg_list[0])->data;
+    if (values.empty()) return undefined;
+    Value* best = values[0];
+    for (Value* v : values)
+        if (largest ? less(best, v) : less(v, best)) best = v;
+    return best;
+}
+
+Value* amin_cf(Value** arg_list, int count) { return extreme(arg_list, count, false); }
+Value* amax_cf(Value** arg_list, int count) { return extreme(arg_list, count, true); }
+
+// ---- numbers ----
+
+float sin_deg(float x) { return std::sin(x / degrees_per_radian); }
+float cos_deg(float x) { return std::cos(x / degrees_per_radian); }
+float tan_deg(float x) { return std::tan(x / degrees_per_radian); }
+float asin_deg(float x) { return std::asin(x) * degrees_per_radian; }
+float acos_deg(float x) { return std::acos(x) * degrees_per_radian; }
+float atan_deg(float x) { return std::atan(x) * degrees_per_radian; }
+float exp_f(float x) { return std::exp(x); }
+float log_f(float x) { return std::log(x); }
+float log10_f(float x) { return std::log10(x); }
+
+struct MathFunction {
+    const char* name;
+    float (*f)(float);
+};
+const MathFunction math_functions[] = {{"sin", sin_deg},   {"cos", cos_deg},   {"tan", tan_deg},
+                                       {"asin", asin_deg}, {"acos", acos_deg}, {"atan", atan_deg},
+                                       {"exp", exp_f},     {"log", log_f},     {"log10", log10_f}};
+
+template <int i>
+Value* unary_math(Value** arg_list, int count) {
+    if (count != 1) throw ArgCountError(math_functions[i].name, 1, count);
+    return Float::intern(math_functions[i].f(arg_list[0]->to_float()));
+}
+
+Value* atan2_cf(Value** arg_list, int count) {
+    check_arg_count(atan2, 2, count);
+    return Float::intern(std::atan2(arg_list[0]->to_float(), arg_list[1]->to_float()) * degrees_per_radian);
+}
+
+Value* pow_cf(Value** arg_list, int count) {
+    check_arg_count(pow, 2, count);
+    return binary_op(Op::pow, arg_list[0], arg_list[1]);
+}
+
+// ---- bit: integers as bits (bit numbers from 1) ----
+
+int int_arg(Value* v) { return v->to_int(); }
+unsigned bits_of(Value* v) { return static_cast<unsigned>(v->to_int()); }
+Value* bits_value(unsigned b) { return Integer::intern(static_cast<int>(b)); }
+
+Value* bit_and_cf(Value** arg_list, int count) {
+    check_arg_count(bit.and, 2, count);
+    return bits_value(bits_of(arg_list[0]) & bits_of(arg_list[1]));
+}
+Value* bit_or_cf(Value** arg_list, int count) {
+    check_arg_count(bit.or, 2, count);
+    return bits_value(bits_of(arg_list[0]) | bits_of(arg_list[1]));
+}
+Value* bit_xor_cf(Value** arg_list, int count) {
+    check_arg_count(bit.xor, 2, count);
+    return bits_value(bits_of(arg_list[0]) ^ bits_of(arg_list[1]));
+}
+Value* bit_not_cf(Value** arg_list, int count) {
+    check_arg_count(bit.not, 1, count);
+    return bits_value(~bits_of(arg_list[0]));
+}
+// bit.shift n k: left for k > 0, right (filling with zeros) for k < 0.
+Value* bit_shift_cf(Value** arg_list, int count) {
+    check_arg_count(bit.shift, 2, count);
+    unsigned b = bits_of(arg_list[0]);
+    int k = int_arg(arg_list[1]);
+    if (k >= 32 || k <= -32) return bits_value(0);
+    return bits_value(k >= 0 ? b << k : b >> -k);
+}
+int bit_number(Value* v) {
+    int i = v->to_int();
+    if (i < 1 || i > 32) throw RuntimeError("bit number must be 1 to 32, got: ", v);
+    return i - 1;
+}
+Value* bit_get_cf(Value** arg_list, int count) {
+    check_arg_count(bit.get, 2, count);
+    return bool_result((bits_of(arg_list[0]) >> bit_number(arg_list[1])) & 1u);
+}
+Value* bit_set_cf(Value** arg_list, int count) {
+    check_arg_count(bit.set, 3, count);
+    unsigned mask = 1u << bit_number(arg_list[1]);
+    unsigned b = bits_of(arg_list[0]);
+    return bits_value(arg_list[2]->to_bool() ? b | mask : b & ~mask);
+}
+Value* bit_intAsChar_cf(Value** arg_list, int count) {
+    check_arg_count(bit.intAsChar, 1, count);
+    char c = static_cast<char>(int_arg(arg_list[0]));
+    return new (GC_IN_HEAP) String(&c, 1);
+}
+Value* bit_charAsInt_cf(Value** arg_list, int count) {
+    check_arg_count(bit.charAsInt, 1, count);
+    const char* s = arg_list[0]->to_string();
+    return Integer::intern(static_cast<unsigned char>(s[0]));
+}
+
+Primitive bit_and_p("and", "bit", bit_and_cf);
+Primitive bit_or_p("or", "bit", bit_or_cf);
+Primitive bit_xor_p("xor", "bit", bit_xor_cf);
+Primitive bit_not_p("not", "bit", bit_not_cf);
+Primitive bit_shift_p("shift", "bit", bit_shift_cf);
+Primitive bit_get_p("get", "bit", bit_get_cf);
+Primitive bit_set_p("set", "bit", bit_set_cf);
+Primitive bit_intAsChar_p("intAsChar", "bit", bit_intAsChar_cf);
+Primitive bit_charAsInt_p("charAsInt", "bit", bit_charAsInt_cf);
+
+// ---- properties by name ----
+
+Value* property_name(const char* fn, Value* v) {
+    if (v->tag == &Name_class) return v;
+    if (v->tag == &String_class) return Name::intern(v->to_string());
+    throw TypeError(fn, v, &Name_class);
+}
+
+Value* getProperty_cf(Value** arg_list, int count) {
+    check_arg_count(getProperty, 2, count);
+    Value* name = property_name("getProperty", arg_list[1]);
+    return arg_list[0]->get_property(&name, 1);
+}
+
+Value* setProperty_cf(Value** arg_list, int count) {
+    check_arg_count(setProperty, 3, count);
+    Value* args[] = {arg_list[2], property_name("setProperty", arg_list[1])};
+    return arg_list[0]->set_property(args, 2);
+}
+
+// Whether reading the property works; the unknown-property error says no.
+Value* isProperty_cf(Value** arg_list, int count) {
+    check_arg_count(isProperty, 2, count);
+    Value* name = property_name("isProperty", arg_list[1]);
+    try {
+        arg_list[0]->get_property(&name, 1);
+        return true_value;
+    } catch (const UnknownPropertyError&) {
+        return false_value;
+    }
+}
+
+Primitive getProperty_p("getProperty", getProperty_cf);
+Primitive setProperty_p("setProperty", setProperty_cf);
+Primitive isProperty_p("isProperty", isProperty_cf);
+Primitive hasProperty_p("hasProperty", isProperty_cf);
+
+Primitive insertItem_p("insertItem", insertItem_cf);
+Primitive join_p("join", join_cf);
+Primitive appendIfUnique_p("appendIfUnique", appendIfUnique_cf);
+Primitive makeUniqueArray_p("makeUniqueArray", makeUniqueArray_cf);
+Primitive sort_p("sort", sort_cf);
+Primitive amin_p("amin", amin_cf);
+Primitive amax_p("amax", amax_cf);
+Primitive sin_p(math_functions[0].name, unary_math<0>);
+Primitive cos_p(math_functions[1].name, unary_math<1>);
+Primitive tan_p(math_functions[2].name, unary_math<2>);
+Primitive asin_p(math_functions[3].name, unary_math<3>);
+Primitive acos_p(math_functions[4].name, unary_math<4>);
+Primitive atan_p(math_functions[5].name, unary_math<5>);
+Primitive exp_p(math_functions[6].name, unary_math<6>);
+Primitive log_p(math_functions[7].name, unary_math<7>);
+Primitive log10_p(math_functions[8].name, unary_math<8>);
+Primitive atan2_p("atan2", atan2_cf);
+Primitive pow_p("pow", pow_cf);
+
+}  // namespace
