@@ -157,12 +157,12 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
     if (min_tab_width != unsupplied) send(window, TCM_SETMINTABWIDTH, 0, min_tab_width->to_int());
     take_over_window(window);
 
-    // Set before the pages open, so that handlers running meanwhile see the
-    // declared choice.
-    destroy_pages = control_param(destroypages) != false_value;
+    // Handlers that run while the declared pages open still see the choice
+    // of the last opening (or of the script); the declared one counts after.
     SetPages(control_param(pages));
     Value* images = _get_control_param(control_params, control_param_count, n_images);
     if (images->tag == &Array_class) SetImages(static_cast<Array*>(images));
+    destroy_pages = control_param(destroypages) != false_value;
 }
 
 void TabControl::take_over_window(HWND window) {
@@ -308,13 +308,18 @@ void TabControl::close_or_hide(HWND page) {
     else ShowWindow(page, SW_HIDE);
 }
 
-// The page leaves the table and its tab goes before it closes, so its close
-// handler finds the control already without it.
+// The page closes while it is still a page, so its close handler sees it
+// and its tab. Whatever that handler does to the pages, the entry goes
+// where it is afterwards, and not at all when the handler removed it.
 void TabControl::RemovePageAt(int index) {
-    HWND page = page_window(index);
-    pages.erase(pages.begin() + index);
-    send(tab_window, TCM_DELETEITEM, index);
-    if (page) close_or_hide(page);
+    ScopedAllocFrame frame;
+    Rollout* leaving = static_cast<Rollout*>(root_in_frame(pages[index]));
+    if (HWND page = page_window(index)) close_or_hide(page);
+    int now = has_page(index) && pages[index] == leaving ? index : FindPage(leaving);
+    if (now != -1) {
+        pages.erase(pages.begin() + now);
+        send(tab_window, TCM_DELETEITEM, now);
+    }
     SyncSelection();
     NotifyParent(count_changed, page_count());
     LayoutPages();
