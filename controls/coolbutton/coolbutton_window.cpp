@@ -93,7 +93,14 @@ void take_focus_and_capture(HWND hwnd) {
 
 LRESULT on_mouse_move(HWND hwnd, CoolButton* button, LPARAM lParam) {
     bool inside = inside_client(hwnd, point_of(lParam));
-    if (button->hover == inside) return 1;
+    if (button->hover == inside) {
+        // Hover went off without the pointer leaving (the focus moved, a
+        // mouse-leave message came) and the capture stayed: once the pointer
+        // is out with the left button up, let it go, or the next click
+        // anywhere would land on this button.
+        if (!inside && !button->pressed && GetCapture() == hwnd) ReleaseCapture();
+        return 1;
+    }
     EventScope events(button);
     if (inside) {
         take_focus_and_capture(hwnd);

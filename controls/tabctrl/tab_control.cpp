@@ -157,12 +157,12 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
     if (min_tab_width != unsupplied) send(window, TCM_SETMINTABWIDTH, 0, min_tab_width->to_int());
     take_over_window(window);
 
-    // Set before the pages open, so that handlers running meanwhile see the
-    // declared choice.
-    destroy_pages = control_param(destroypages) != false_value;
+    // Handlers that run while the declared pages open still see the choice
+    // of the last opening (or of the script); the declared one counts after.
     SetPages(control_param(pages));
     Value* images = _get_control_param(control_params, control_param_count, n_images);
     if (images->tag == &Array_class) SetImages(static_cast<Array*>(images));
+    destroy_pages = control_param(destroypages) != false_value;
 }
 
 void TabControl::take_over_window(HWND window) {
@@ -250,11 +250,21 @@ void TabControl::NotifyParent(int code, int argument) {
 
 // ---- pages ----
 
-HWND TabControl::page_window(int index) const {
-    if (!has_page(index) || !tab_window) return nullptr;
-    HWND page = pages[index]->page;
+HWND TabControl::page_window(int index) const { return has_page(index) ? hosted_window(pages[index]) : nullptr; }
+
+HWND TabControl::hosted_window(Rollout* page) const {
+    if (!tab_window) return nullptr;
     // A page the script closed, or closed and opened elsewhere, is no longer ours to move.
-    return page && GetAncestor(page, GA_PARENT) == GetParent(tab_window) ? page : nullptr;
+    return page->page && GetAncestor(page->page, GA_PARENT) == GetParent(tab_window) ? page->page : nullptr;
+}
+
+// The page's entry and its tab go from where they are now (index, unless a
+// handler moved it); nothing when it is no longer a page.
+void TabControl::drop_page(Rollout* page, int index) {
+    if (!has_page(index) || pages[index] != page) index = FindPage(page);
+    if (index == -1) return;
+    pages.erase(pages.begin() + index);
+    send(tab_window, TCM_DELETEITEM, index);
 }
 
 RECT TabControl::tab_area() const {
@@ -308,13 +318,14 @@ void TabControl::close_or_hide(HWND page) {
     else ShowWindow(page, SW_HIDE);
 }
 
-// The page leaves the table and its tab goes before it closes, so its close
-// handler finds the control already without it.
+// The page closes while it is still a page, so its close handler sees it
+// and its tab. Whatever that handler does to the pages, the entry goes
+// where it is afterwards, and not at all when the handler removed it.
 void TabControl::RemovePageAt(int index) {
-    HWND page = page_window(index);
-    pages.erase(pages.begin() + index);
-    send(tab_window, TCM_DELETEITEM, index);
-    if (page) close_or_hide(page);
+    ScopedAllocFrame frame;
+    Rollout* leaving = static_cast<Rollout*>(root_in_frame(pages[index]));
+    if (HWND page = page_window(index)) close_or_hide(page);
+    drop_page(leaving, index);
     SyncSelection();
     NotifyParent(count_changed, page_count());
     LayoutPages();
@@ -402,20 +413,24 @@ void TabControl::ShowPage(int index, bool show) {
     ShowWindow(page, show ? SW_SHOW : SW_HIDE);
 }
 
-// The old pages leave the control before any of them closes, and the new
-// ones open from a copy of the array: handlers that run meanwhile may
-// change the array or the pages without disturbing the loops.
+// The old pages close while they are still pages, then leave; the new ones
+// open from a copy of the array. The loops walk copies: handlers that run
+// meanwhile may change the array or the pages without disturbing them, and
+// a page that a close handler added stays.
 void TabControl::SetPages(Value* value) {
     if (value->tag == &Array_class && tab_window) {
         ScopedAllocFrame frame;
         std::vector<Value*> opening = rooted_copy(static_cast<Array*>(value)->data);
-        std::vector<HWND> leaving;
-        for (int i = 0; i < page_count(); i++) leaving.push_back(page_window(i));
-        pages.clear();
-        send(tab_window, TCM_DELETEALLITEMS);
+        std::vector<Rollout*> leaving = rooted_copy(pages);
+        for (Rollout* page : leaving)
+            if (HWND window = hosted_window(page)) close_or_hide(window);
+        if (pages == leaving) {
+            pages.clear();
+            send(tab_window, TCM_DELETEALLITEMS);
+        } else {
+            for (Rollout* page : leaving) drop_page(page, 0);
+        }
         selected_index = -1;
-        for (HWND page : leaving)
-            if (page && IsWindow(page)) close_or_hide(page);
         try {
             for (Value* page : opening) AddPage(page, false);
         } catch (...) {

@@ -83,7 +83,9 @@ private:
 
     void take_over_window(HWND window);
     void close_or_hide(HWND page);
-    HWND page_window(int index) const;  // null when the page is not open in our rollout
+    HWND page_window(int index) const;          // null when the page is not open in our rollout
+    HWND hosted_window(Rollout* page) const;    // the same for a rollout
+    void drop_page(Rollout* page, int index);   // its entry and tab, found again if moved
     RECT tab_area() const;              // the tab window's client area in its parent
     void forget_images();
 

@@ -137,6 +137,7 @@ Value* TabControl::get_property(Value** arg_list, int count) {
     if (prop == n.selected) return has_page(selected_index) ? pages[selected_index] : undefined;
     if (prop == n_images) return GetImages();
     if (prop == n.destroypages) return bool_result(destroy_pages);
+    if (prop == n.visible) return bool_result(IsWindowVisible(control_window()));  // false while closed
     bool matched = false;
     Value* numbered_value = get_numbered(prop, &matched);
     if (matched) return numbered_value;

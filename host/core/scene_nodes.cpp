@@ -124,3 +124,5 @@ INode* GetINodeByName(const char* name) {
 }
 
 int SceneNodeCount() { return static_cast<int>(scene().nodes.size()); }
+
+INode* SceneNodeAt(int index) { return scene().nodes.at(static_cast<size_t>(index)).get(); }

@@ -6,10 +6,15 @@
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
+#include "maxscript/scene_access.h"
 #include "maxscript/scene_values.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,58 @@ Value* make_quat(Value** arg_list, int count) {
         QuatValue({arg_list[0]->to_float(), arg_list[1]->to_float(), arg_list[2]->to_float(), arg_list[3]->to_float()});
 }
 
+// The scene as `$` paths, objects and selection see it: one script value
+// per node, kept while its node exists (a root tracer marks them), and the
+// selection as a set of node handles.
+struct SceneValues {
+    std::map<unsigned long, MAXNode*> values;
+    std::set<unsigned long> selected;
+};
+
+SceneValues& scene_values() {
+    static SceneValues state;
+    return state;
+}
+
+void forget_deleted_nodes() {
+    SceneValues& s = scene_values();
+    for (auto it = s.values.begin(); it != s.values.end();)
+        it = GetINodeByHandle(it->first) ? std::next(it) : s.values.erase(it);
+    for (auto it = s.selected.begin(); it != s.selected.end();)
+        it = GetINodeByHandle(*it) ? std::next(it) : s.selected.erase(it);
+}
+
+void trace_scene_values() {
+    for (auto& entry : scene_values().values) gc_mark(entry.second);
+}
+
+// The one script value of a node, so that every way to a node gives the
+// same value.
+MAXNode* value_of_node(INode* node) {
+    MAXNode*& value = scene_values().values[node->GetHandle()];
+    if (!value) value = new (GC_IN_HEAP) MAXNode(node);
+    return value;
+}
+
+std::vector<Value*> scene_nodes() {
+    forget_deleted_nodes();
+    std::vector<Value*> nodes;
+    for (int i = 0; i < SceneNodeCount(); i++) nodes.push_back(value_of_node(SceneNodeAt(i)));
+    return nodes;
+}
+
+bool node_is_selected(Value* node) {
+    return node->tag == &MAXNode_class && scene_values().selected.count(static_cast<MAXNode*>(node)->handle) > 0;
+}
+
+void select_nodes(const std::vector<Value*>& nodes) {
+    std::set<unsigned long>& selected = scene_values().selected;
+    selected.clear();
+    for (Value* v : nodes)
+        if (v->tag == &MAXNode_class && !static_cast<MAXNode*>(v)->is_deleted())
+            selected.insert(static_cast<MAXNode*>(v)->handle);
+}
+
 // dummy name:"d" pos:[x,y,z]: a new node in the scene.
 Value* make_dummy(Value** arg_list, int count) {
     int given = count_positional_args(arg_list, count);
@@ -48,13 +105,19 @@ Value* make_dummy(Value** arg_list, int count) {
     Value* pos = key_arg(pos);
     Point3 at = pos == unsupplied ? Point3{} : pos->to_point3();
     std::string text = name == unsupplied ? "" : name->to_string();
-    return new (GC_IN_HEAP) MAXNode(CreateDummyNode(text.c_str(), at));
+    return value_of_node(CreateDummyNode(text.c_str(), at));
 }
 
 const bool constructors_defined = [] {
     define_class_constructor(&Matrix3Value_class, make_matrix3);
     define_class_constructor(&QuatValue_class, make_quat);
     define_class_constructor(&Dummy_class, make_dummy);
+    register_root_tracer(trace_scene_values);
+    SceneAccess access;
+    access.nodes = scene_nodes;
+    access.is_selected = node_is_selected;
+    access.select = select_nodes;
+    set_scene_access(access);
     return true;
 }();
 

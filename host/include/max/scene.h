@@ -122,3 +122,4 @@ CORE_API void DeleteNode(INode* node);
 CORE_API INode* GetINodeByHandle(unsigned long handle);  // null when gone
 CORE_API INode* GetINodeByName(const char* name);       // first match, any case; null when none
 CORE_API int SceneNodeCount();
+CORE_API INode* SceneNodeAt(int index);  // in creation order, 0 to SceneNodeCount() - 1
