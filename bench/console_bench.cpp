@@ -47,7 +47,9 @@ std::string fixture(const std::string& arguments) {
 std::string pattern_arguments(size_t bytes) { return "pattern " + std::to_string(bytes) + " 1 out 4096"; }
 
 bool start(const std::string& arguments, CharStream* to) {
-    Value* args[] = {new (GC_IN_HEAP) String(fixture(arguments).c_str()), keyarg_marker, Name::intern("to"), to};
+    ScopedAllocFrame frame;
+    Value* to_key = Name::intern("to");
+    Value* args[] = {root_in_frame(new (GC_IN_HEAP) String(fixture(arguments).c_str())), keyarg_marker, to_key, to};
     return console_command->apply(args, 4) == true_value;
 }
 

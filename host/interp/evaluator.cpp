@@ -83,7 +83,11 @@ Value* read_variable(Env& env, Value* name) {
 }
 
 void define_local(Env& env, Value* name, Value* value) {
-    own_scope(env);
+    if (!env.own_scope) {
+        RootMark mark(env.t);
+        keep(env, value);  // making the scope may collect
+        own_scope(env);
+    }
     if (Value** slot = env.scope->find(name)) *slot = value;
     else env.scope->define(name, value);
 }
@@ -430,6 +434,8 @@ Value* eval_declare(const Declare* d, Env& env) {
         result = v.value ? eval(v.value, env) : undefined;
         if (d->global || env.file_level) {
             if (d->global && !env.file_level) {
+                RootMark mark(env.t);
+                keep(env, result);  // making the scope may collect
                 own_scope(env);
                 env.scope->declared_globals.push_back(v.name);
             }
@@ -603,6 +609,12 @@ Value* run_body(F&& body) {
     }
 }
 
+// Arguments from C++ may be held by nothing but the call: they are roots
+// before the call makes anything.
+void keep_arguments(InterpThread& t, Value** arg_list, int count) {
+    for (int i = 0; i < count; i++) t.roots.push(arg_list[i]);
+}
+
 }  // namespace
 
 Value* CodeUnit::eval() {
@@ -628,6 +640,7 @@ Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
     CallDepth depth;
     RootMark mark(t);
     t.roots.push(this);
+    keep_arguments(t, arg_list, count);
     int positional = count_positional_args(arg_list, count);
     int wanted = static_cast<int>(def->params.size());
     if (positional != wanted && !def->lenient_arguments) throw ArgCountError(def->name->to_string(), wanted, positional);
@@ -649,6 +662,7 @@ Value* StructDef::apply(Value** arg_list, int count) {
     InterpThread& t = interp_thread();
     RootMark mark(t);
     t.roots.push(this);
+    keep_arguments(t, arg_list, count);
     auto* self = static_cast<StructInstance*>(t.roots.push(new (GC_IN_HEAP) StructInstance(this)));
     int positional = count_positional_args(arg_list, count);
     int field_count = static_cast<int>(def->fields.size());

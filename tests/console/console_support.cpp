@@ -50,7 +50,9 @@ Value* console_command(const std::vector<Value*>& positional, Value* to) {
 }
 
 Value* console_command(const std::string& command_line, Value* to) {
-    return console_command({new (GC_IN_HEAP) String(command_line.c_str())}, to);
+    ScopedAllocFrame frame;  // `to` may be held by nothing else while the text is made
+    if (to) root_in_frame(to);
+    return console_command({root_in_frame(new (GC_IN_HEAP) String(command_line.c_str()))}, to);
 }
 
 std::string fixture(const std::string& arguments) {

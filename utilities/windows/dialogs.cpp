@@ -213,7 +213,8 @@ Value* windows_getWindowRect_cf(Value** arg_list, int count) {
     check_arg_count(windows.getWindowRect, 1, count);
     RECT rect{0, 0, 0, 0};
     if (HWND window = value_to_hwnd(arg_list[0])) GetWindowRect(window, &rect);
-    auto* result = new (GC_IN_HEAP) Array(4);
+    ScopedAllocFrame frame;  // the array, while its Integers are made
+    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(4)));
     for (LONG edge : {rect.left, rect.top, rect.right, rect.bottom}) result->append(Integer::intern(edge));
     return result;
 }

@@ -1,9 +1,14 @@
 // The stand-in MAXScript runtime: per-thread state, root frames, collection.
 //
-// The collector runs only at safe points (an explicit gc(), the runner
-// between top-level statements), so C++ code never roots its temporaries.
-// What must stay alive across a safe point is held by a root: a global, a
-// value in a registered root frame, a protected value, or a root tracer.
+// The collector may run at any allocation, as the platform's does: a value
+// that C++ code holds across another allocation must be held by a root (a
+// global, a value in a registered root frame, a protected value, or a root
+// tracer). Only a block whose constructor has not begun is safe by itself.
+// Normally collection runs at safe points (an explicit gc(), the runner
+// between top-level statements and at loop back-edges); with the
+// environment variable MXS_GC_STRESS=1 it runs at every allocation
+// (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
+// at the first chance.
 #pragma once
 
 #include "value.h"
@@ -65,4 +70,5 @@ struct GcStats {
     size_t freed_total;
 };
 MXS_API GcStats gc_stats();
-MXS_API bool gc_poisoning();  // freed values are poisoned and never reused
+MXS_API bool gc_poisoning();  // freed values are poisoned and quarantined before reuse
+MXS_API bool gc_stress();     // every allocation may collect (MXS_GC_STRESS)
