@@ -362,10 +362,11 @@ Value* eval_for(const For* f, Env& outer) {
             Value* step = f->step ? keep(env, eval(f->step, env)) : Integer::intern(1);
             bool integral = from->tag == &Integer_class && to->tag == &Integer_class && step->tag == &Integer_class;
             if (integral) {
-                int i = from->to_int(), last = to->to_int(), by = step->to_int();
+                int first = from->to_int(), last = to->to_int(), by = step->to_int();
                 if (by == 0) throw RuntimeError("for loop step is zero");
-                for (; by > 0 ? i <= last : i >= last; i += by) {
-                    set_var(Integer::intern(i));
+                // Counted in 64 bits, so a loop that reaches the integer limits ends.
+                for (long long i = first; by > 0 ? i <= last : i >= last; i += by) {
+                    set_var(Integer::intern(static_cast<int>(i)));
                     body.run(env);
                 }
             } else {
@@ -411,13 +412,31 @@ Value* eval_case(const Case* c, Env& env) {
     return c->otherwise ? eval(c->otherwise, env) : undefined;
 }
 
+// The listener line of a failure, whatever raised it: a script error, or
+// the C++ library (out of memory, a length it cannot hold).
+std::string failure_message() {
+    try {
+        throw;
+    } catch (const MAXScriptException& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return "-- Runtime error: Out of memory";
+    } catch (const std::exception& e) {
+        return std::string("-- Runtime error: ") + e.what();
+    }
+}
+
 Value* eval_try(const Try* n, Env& env) {
+    std::string message;
     try {
         return eval(n->body, env);
-    } catch (MAXScriptException& e) {
-        thread_locals()->current_exception = new (GC_IN_HEAP) String(e.message().c_str());
-        env.t.error_position.clear();
+    } catch (const MAXScriptException&) {
+        message = failure_message();
+    } catch (const std::exception&) {
+        message = failure_message();
     }
+    thread_locals()->current_exception = new (GC_IN_HEAP) String(message.c_str());
+    env.t.error_position.clear();
     return eval(n->handler, env);
 }
 

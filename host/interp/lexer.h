@@ -19,7 +19,9 @@ struct Token {
     Tok kind;
     std::string text;     // identifiers: as written; punct: the operator
     std::string folded;   // identifiers: lower case, for keyword tests
-    int int_value = 0;
+    // Integers up to 2147483648, which fits only with a minus before it
+    // (the parser decides); larger ones are a syntax error here.
+    long long int_value = 0;
     float float_value = 0;
     int line = 0;
     bool space_before = false;  // whitespace (or line start) precedes it

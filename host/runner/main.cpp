@@ -162,18 +162,18 @@ bool run_scripts(const Options& options) {
     return all_ok && counts.failed == 0;
 }
 
-}  // namespace
+// The interpreter's recursion needs a deep stack; the process default stays
+// the platform's small one, so the other threads (a reader per console
+// command) take little address space.
+constexpr SIZE_T interpreter_stack_size = 64u << 20;
 
-int main(int argc, char** argv) {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetUnhandledExceptionFilter(report_crash);
-    // Lines end in \n alone, as the listener writes them, also into pipes.
-    _setmode(_fileno(stdout), _O_BINARY);
-    init_thread_locals();
-
+struct Run {
     Options options;
-    if (!parse_options(argc, argv, options)) return 2;
+    int status = 0;
+};
 
+int run_host(const Options& options) {
+    init_thread_locals();
     std::vector<LoadedPlugin> loaded;
     bool all_loaded = true;
     for (const std::string& folder : options.plugin_folders) all_loaded &= load_plugin_folder(folder, loaded);
@@ -184,3 +184,33 @@ int main(int argc, char** argv) {
     bool scripts_ok = run_scripts(options);
     return all_loaded && scripts_ok ? 0 : 1;
 }
+
+DWORD WINAPI interpreter_thread(void* run) {
+    auto* r = static_cast<Run*>(run);
+    r->status = run_host(r->options);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(report_crash);
+    // Lines end in \n alone, as the listener writes them, also into pipes.
+    _setmode(_fileno(stdout), _O_BINARY);
+
+    Run run;
+    if (!parse_options(argc, argv, run.options)) return 2;
+    // The host's main thread: it loads the modules, owns the windows and
+    // runs the scripts.
+    HANDLE thread = CreateThread(nullptr, interpreter_stack_size, interpreter_thread, &run,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread) {
+        std::fprintf(stderr, "mxshost: cannot start the interpreter thread\n");
+        return 2;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return run.status;
+}
+

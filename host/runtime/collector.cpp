@@ -337,7 +337,7 @@ void gc_safe_point() {
 GcStats gc_stats() {
     Heap& h = heap();
     std::lock_guard<std::recursive_mutex> guard(h.lock);
-    return {h.live, h.collections, h.freed_total};
+    return {h.live, h.collections, h.freed_total, h.quarantined_bytes};
 }
 
 bool gc_poisoning() { return heap().poison; }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 // Counts its own destruction, so a test sees exactly when it is freed.
@@ -91,6 +94,35 @@ TEST(Collector, FreedValuesArePoisoned) {
     ASSERT_EQ(destroyed, 1);
     // The block is quarantined and filled: its class pointer is poison now.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(dead->tag), 0xDDDDDDDDu);
+}
+
+TEST(Collector, EveryValueIsAlignedForAnyMemberType) {
+    struct alignas(std::max_align_t) Wide : Value {
+        Wide() : Value(&Value_class) {}
+        long double member = 0;
+    };
+    ScopedAllocFrame frame;
+    for (int i = 0; i < 64; i++) {
+        Value* values[] = {root_in_frame(new (GC_IN_HEAP) Wide), root_in_frame(new (GC_IN_HEAP) String("x")),
+                           root_in_frame(new (GC_IN_HEAP) Point2Value(1, 2))};
+        for (Value* v : values) ASSERT_EQ(reinterpret_cast<uintptr_t>(v) % alignof(std::max_align_t), 0u);
+    }
+}
+
+TEST(Collector, TheQuarantineOfFreedValuesIsBounded) {
+    ASSERT_TRUE(gc_poisoning());
+    struct Big : Value {
+        Big() : Value(&Value_class) {}
+        char payload[1 << 16];
+    };
+    // 192 MB freed in all: far more than the quarantine may keep.
+    for (int round = 0; round < 3; round++) {
+        for (int i = 0; i < 1024; i++) new (GC_IN_HEAP) Big;
+        collect_garbage();
+    }
+    GcStats stats = gc_stats();
+    EXPECT_GT(stats.quarantined_bytes, 32u << 20);  // poisoning still keeps the recent ones
+    EXPECT_LE(stats.quarantined_bytes, 64u << 20);
 }
 
 // Runs in the second pass of tools/test (MXS_GC_STRESS=1).

@@ -68,6 +68,7 @@ struct GcStats {
     size_t live_values;
     size_t collections;
     size_t freed_total;
+    size_t quarantined_bytes;  // freed values kept poisoned before reuse (bounded)
 };
 MXS_API GcStats gc_stats();
 MXS_API bool gc_poisoning();  // freed values are poisoned and quarantined before reuse
