@@ -124,10 +124,17 @@ void StringStream::sprin1(CharStream* s) {
     String(text.c_str()).sprin1(s);
 }
 
+// The text handed out before is overwritten with '?' (and kept until the
+// conversion after this one), so a caller still holding it reads the wrong
+// text at once instead of the right one by luck.
 const char* StringStream::to_string() {
     Lock hold(this);
-    snapshot_ = text_from(0);
-    return snapshot_.c_str();
+    std::string text = text_from(0);
+    if (snapshot_) std::memset(snapshot_.get(), '?', std::strlen(snapshot_.get()));
+    stale_snapshot_ = std::move(snapshot_);
+    snapshot_.reset(new char[text.size() + 1]);
+    std::memcpy(snapshot_.get(), text.c_str(), text.size() + 1);
+    return snapshot_.get();
 }
 
 // ---- the listener ----

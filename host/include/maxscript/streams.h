@@ -6,6 +6,7 @@
 
 #include "value.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ private:
     std::vector<std::string> blocks_;
     size_t length_ = 0;
     size_t read_pos_ = 0;
-    std::string snapshot_;  // what to_string last handed out
+    std::unique_ptr<char[]> snapshot_;        // what to_string last handed out
+    std::unique_ptr<char[]> stale_snapshot_;  // the one before, poisoned
 };
 
 // The listener: the runner's standard output.
