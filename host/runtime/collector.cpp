@@ -276,17 +276,24 @@ void register_root_tracer(RootTracer tracer) {
     h.tracers.push_back(tracer);
 }
 
+void require_main_thread(const char* what) {
+    static DWORD main_thread = GetCurrentThreadId();
+    if (GetCurrentThreadId() == main_thread) return;
+    std::fprintf(stderr, "MAXScript runtime: %s was used from thread %lu, not from the main thread %lu\n", what,
+                 GetCurrentThreadId(), main_thread);
+    fail_loudly();
+}
+
 void protect_value(Value* v) {
     if (!v) return;
-    Heap& h = heap();
-    std::lock_guard<std::recursive_mutex> guard(h.lock);
-    h.protected_values[v]++;
+    require_main_thread("protect_value");
+    heap().protected_values[v]++;
 }
 
 void unprotect_value(Value* v) {
     if (!v) return;
+    require_main_thread("unprotect_value");
     Heap& h = heap();
-    std::lock_guard<std::recursive_mutex> guard(h.lock);
     auto it = h.protected_values.find(v);
     if (it != h.protected_values.end() && --it->second == 0) h.protected_values.erase(it);
 }

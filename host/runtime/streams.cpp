@@ -1,7 +1,8 @@
-// Character streams: the locked base, string streams and the listener.
+// Character streams: the base, string streams and the listener.
 
 #include "maxscript/streams.h"
 
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -17,11 +18,11 @@ ValueMetaClass WindowStream_class("WindowStream", &CharStream_class);
 
 // ---- CharStream ----
 
-CharStream::CharStream(ValueMetaClass* cls) : Value(cls) { InitializeCriticalSection(&lock_); }
-CharStream::~CharStream() { DeleteCriticalSection(&lock_); }
+CharStream::CharStream(ValueMetaClass* cls) : Value(cls) {}
+CharStream::~CharStream() = default;
 
-CharStream::Lock::Lock(CharStream* s) : stream_(s) { EnterCriticalSection(&s->lock_); }
-CharStream::Lock::~Lock() { LeaveCriticalSection(&stream_->lock_); }
+CharStream::Lock::Lock(CharStream* s) : stream_(s) { require_main_thread("a character stream"); }
+CharStream::Lock::~Lock() = default;
 
 void CharStream::write(const char* text, size_t length) {
     Lock hold(this);

@@ -59,6 +59,19 @@ std::string fixture(const std::string& arguments) {
     return "\"" + bin_folder() + "\\console_fixture.exe\" " + arguments;
 }
 
+void pump_messages(DWORD ms) {
+    for (DWORD start = GetTickCount();;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed, QS_ALLINPUT);
+    }
+}
+
 bool collected(const Recording& recording) {
     return eventually([&] {
         collect_garbage();

@@ -51,7 +51,13 @@ public:
     ScopedAllocFrame& operator=(const ScopedAllocFrame&) = delete;
 };
 
-// Values used by another thread: counted, so nested protections nest.
+// The main thread: the first that used the runtime. Streams, protections
+// and the collector belong to it; a use from another thread ends the
+// process with a message naming what was used.
+MXS_API void require_main_thread(const char* what);
+
+// Values kept alive for another thread's sake: counted, so nested
+// protections nest. Main thread only.
 MXS_API void protect_value(Value* v);
 MXS_API void unprotect_value(Value* v);
 
