@@ -96,6 +96,24 @@ TEST(ValueToHbitmap, ScriptBitmapGivesItsSizeAndStaysUsable) {
     DeleteObject(again);
 }
 
+// The host bitmap loaded for a file name is released before the call
+// returns: 10,000 conversions leave none behind.
+TEST(ValueToHbitmap, ABitmapLoadedFromAFileNameIsReleased) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::string path = std::string(folder) + "rivuvovi_conversion_release.bmp";
+    ASSERT_EQ(static_cast<MAXBitMap*>(script_bitmap(8, 4, RGB(1, 2, 3)))->bm->Save(path.c_str()), BMMRES_SUCCESS);
+    Value* file_name = kept(new (GC_IN_HEAP) String(path.c_str()));
+    int live_before = Bitmap::LiveCount();
+    for (int i = 0; i < 10000; i++) {
+        HBITMAP gdi = value_to_hbitmap(file_name);
+        ASSERT_NE(gdi, nullptr) << i;
+        DeleteObject(gdi);
+    }
+    EXPECT_EQ(Bitmap::LiveCount(), live_before);
+    DeleteFileA(path.c_str());
+}
+
 TEST(ValueToHbitmap, OtherValuesGiveNoneAndLeaveTheSizeAlone) {
     init_thread_locals();
     char folder[MAX_PATH];
