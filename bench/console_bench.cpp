@@ -1,9 +1,15 @@
 // ConsoleCommand measured in one process, against a plain ReadFile loop over
 // the same program's output where there is a baseline:
-//   throughput  64 MB into a stringStream  vs  a plain ReadFile loop on a pipe  (goal: ratio <= 1.15)
+//   throughput  64 MB into a stream  vs  a plain ReadFile loop on a pipe of the
+//               same size, reading as much per call; the whole run, and the
+//               streaming part alone (first byte to last)  (goal: streaming ratio <= 1.10)
 //   memory      peak private memory above the idle host, per byte of output    (goal: <= 2)
-//   idle        CPU of the process while the program is silent for 5 s         (goal: < 1% of one core)
-//   latency     line written -> line in the stream, 200 lines 10 ms apart, p99 (goal: <= 20 ms)
+//   idle        CPU of the process while the program is silent for 5 s and the
+//               main thread waits for messages                                  (goal: < 0.5% of one core)
+//   latency     line written -> line in the stream, lines 10, 25, 100 and 1000 ms
+//               apart, p99 of each pace                                         (goal: <= 10 ms)
+// The main thread handles window messages while it waits, as the host does
+// while a script sleeps: the output reaches the stream there.
 //
 //   tools/bench console_bench                                every part, goals judged
 //   tools/winerun build/bin/console_bench.exe latency idle   some parts
@@ -28,14 +34,78 @@
 
 namespace {
 
+struct Pace {
+    DWORD interval_ms;
+    int lines;
+};
+
 struct Sizes {
     size_t bytes;
     int rounds;
     DWORD idle_ms;
-    int lines;
+    std::vector<Pace> paces;
 };
-constexpr Sizes full{64u << 20, 7, 5000, 200};
-constexpr Sizes smoke{1u << 20, 1, 300, 20};
+const Sizes full{64u << 20, 7, 5000, {{10, 200}, {25, 120}, {100, 50}, {1000, 12}}};
+const Sizes smoke{1u << 20, 1, 300, {{10, 20}, {100, 3}}};
+
+// The pipe and read size of ours, which the baseline uses too.
+constexpr DWORD pipe_size = 64 * 1024;
+
+double now_ms() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+// Handles window messages until the condition holds or the time is up, as
+// the host's main thread does while a script sleeps.
+template <class Condition>
+void pump_until(Condition condition, DWORD limit_ms) {
+    for (DWORD began = GetTickCount(); !condition() && GetTickCount() - began < limit_ms;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        if (condition()) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+// A stringStream that notes when the first and the last bytes came.
+class TimedStream : public StringStream {
+public:
+    static int alive;
+    TimedStream() { alive++; }
+    ~TimedStream() override { alive--; }
+    size_t bytes = 0;
+    double first_ms = 0, last_ms = 0;
+
+protected:
+    void write_locked(const char* text, size_t length) override {
+        last_ms = now_ms();
+        if (bytes == 0) first_ms = last_ms;
+        bytes += length;
+        StringStream::write_locked(text, length);
+    }
+};
+
+int TimedStream::alive = 0;
+
+// The main thread releases a command's stream when the reader's last entry
+// reaches it; until then the stream and its text stay.
+void collect_finished_streams() {
+    pump_until([] {
+        collect_garbage();
+        return TimedStream::alive == 0;
+    }, 10000);
+}
+
+struct Run {
+    double total_ms = 0, streaming_ms = 0;
+};
 
 Value* console_command = nullptr;
 bool output_lost = false;
@@ -47,7 +117,9 @@ std::string fixture(const std::string& arguments) {
 std::string pattern_arguments(size_t bytes) { return "pattern " + std::to_string(bytes) + " 1 out 4096"; }
 
 bool start(const std::string& arguments, CharStream* to) {
-    Value* args[] = {new (GC_IN_HEAP) String(fixture(arguments).c_str()), keyarg_marker, Name::intern("to"), to};
+    ScopedAllocFrame frame;
+    Value* to_key = Name::intern("to");
+    Value* args[] = {root_in_frame(new (GC_IN_HEAP) String(fixture(arguments).c_str())), keyarg_marker, to_key, to};
     return console_command->apply(args, 4) == true_value;
 }
 
@@ -72,43 +144,54 @@ double cpu_ms() {
     return (ticks(kernel) + ticks(user)) / 10000.0;
 }
 
-// Our side: the command into a stringStream, until every byte is there.
+// Our side: the command into a stream, until every byte is there.
 // Samples the private memory meanwhile.
-double ours(size_t bytes, size_t& peak_private) {
+Run ours(size_t bytes, size_t& peak_private) {
     ScopedAllocFrame frame;
-    auto* stream = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream));
-    double ms = milliseconds([&] {
-        if (!start(pattern_arguments(bytes), stream)) return;
-        for (DWORD began = GetTickCount(); stream->length() < bytes && GetTickCount() - began < 120000; Sleep(1))
-            peak_private = std::max(peak_private, private_bytes());
-    });
-    if (stream->length() != bytes) output_lost = true;
-    return ms;
+    auto* stream = static_cast<TimedStream*>(root_in_frame(new (GC_IN_HEAP) TimedStream));
+    Run run;
+    double began = now_ms();
+    if (!start(pattern_arguments(bytes), stream)) return output_lost = true, run;
+    pump_until([&] {
+        peak_private = std::max(peak_private, private_bytes());
+        return stream->bytes >= bytes;
+    }, 120000);
+    if (stream->bytes != bytes) output_lost = true;
+    run.total_ms = stream->last_ms - began;
+    run.streaming_ms = stream->last_ms - stream->first_ms;
+    return run;
 }
 
-// The baseline: the same program on a pipe, read by a plain ReadFile loop.
-double plain(size_t bytes) {
+// The baseline: the same program on a pipe of the same size, read by a plain
+// ReadFile loop taking as much per call.
+Run plain(size_t bytes) {
+    Run run;
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
     HANDLE read_raw = nullptr, write_raw = nullptr;
-    if (!CreatePipe(&read_raw, &write_raw, &inheritable, 0)) return 0;
+    if (!CreatePipe(&read_raw, &write_raw, &inheritable, pipe_size)) return run;
     UniqueHandle read_end(read_raw), write_end(write_raw);
     SetHandleInformation(read_raw, HANDLE_FLAG_INHERIT, 0);
+    double began = now_ms(), first = 0, last = 0;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = write_raw;
+    std::string line = fixture(pattern_arguments(bytes));
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return run;
+    UniqueHandle process(info.hProcess), thread(info.hThread);
+    std::vector<char> buffer(pipe_size);
     size_t received = 0;
-    double ms = milliseconds([&] {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = write_raw;
-        std::string line = fixture(pattern_arguments(bytes));
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return;
-        UniqueHandle process(info.hProcess), thread(info.hThread);
-        char buffer[4096];
-        DWORD got = 0;
-        while (received < bytes && ReadFile(read_raw, buffer, sizeof buffer, &got, nullptr) && got > 0) received += got;
-    });
+    DWORD got = 0;
+    while (received < bytes && ReadFile(read_raw, buffer.data(), pipe_size, &got, nullptr) && got > 0) {
+        last = now_ms();
+        if (received == 0) first = last;
+        received += got;
+    }
     if (received != bytes) output_lost = true;
-    return ms;
+    run.total_ms = last - began;
+    run.streaming_ms = last - first;
+    return run;
 }
 
 bool report(const char* what, double value, const char* unit, double goal, bool judged, const std::string& detail) {
@@ -125,18 +208,25 @@ std::string format(const char* spec, double a, double b) {
 }
 
 bool throughput_and_memory(const Sizes& sizes, bool judged) {
-    collect_garbage();
+    collect_finished_streams();
     size_t idle_private = private_bytes(), peak_private = idle_private;
-    std::vector<double> our_ms, plain_ms;
+    std::vector<double> our_total, our_streaming, plain_total, plain_streaming;
     for (int i = 0; i < sizes.rounds; i++) {
-        our_ms.push_back(ours(sizes.bytes, peak_private));
-        plain_ms.push_back(plain(sizes.bytes));
-        collect_garbage();
+        Run a = ours(sizes.bytes, peak_private), b = plain(sizes.bytes);
+        our_total.push_back(a.total_ms);
+        our_streaming.push_back(a.streaming_ms);
+        plain_total.push_back(b.total_ms);
+        plain_streaming.push_back(b.streaming_ms);
+        collect_finished_streams();
     }
-    double a = median(our_ms), b = median(plain_ms);
     double mb = sizes.bytes / 1048576.0;
-    bool met = report("throughput", a / b, "x plain", 1.15, judged,
-                      format("ours %.1f ms, plain ReadFile loop %.1f ms", a, b) + format(" (%.0f MB, %.0f rounds)", mb, sizes.rounds));
+    double a = median(our_streaming), b = median(plain_streaming);
+    bool met = report("streaming", a / b, "x plain", 1.10, judged,
+                      format("ours %.1f ms, plain ReadFile loop %.1f ms, first byte to last", a, b) +
+                          format(" (%.0f MB, %.0f rounds)", mb, sizes.rounds));
+    double t = median(our_total), u = median(plain_total);
+    std::printf("%-10s %9.3f %-15s (no goal)   %s\n", "whole run", t / u, "x plain",
+                format("ours %.1f ms, plain %.1f ms, process start included", t, u).c_str());
     double above_idle = static_cast<double>(peak_private - idle_private);
     met &= report("memory", above_idle / sizes.bytes, "x output", 2.0, judged,
                   format("peak %.1f MB above the idle host's %.1f MB", above_idle / 1048576.0, idle_private / 1048576.0));
@@ -151,11 +241,11 @@ bool idle_cost(const Sizes& sizes, bool judged) {
     ScopedAllocFrame frame;
     auto* stream = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream));
     if (!start("silent " + std::to_string(sizes.idle_ms + 1000), stream)) return output_lost = true, false;
-    Sleep(300);  // past the program's start
+    pump_until([] { return false; }, 300);  // past the program's start
     before = cpu_ms();
-    Sleep(sizes.idle_ms);
+    pump_until([] { return false; }, sizes.idle_ms);
     double with_reader = (cpu_ms() - before) / sizes.idle_ms;
-    return report("idle", 100 * with_reader, "% of one core", 1.0, judged,
+    return report("idle", 100 * with_reader, "% of one core", 0.5, judged,
                   format("host alone %.3f %%, over %.1f s", 100 * host_alone, sizes.idle_ms / 1000.0));
 }
 
@@ -164,10 +254,6 @@ class LatencyStream : public CharStream {
 public:
     LatencyStream() : CharStream(&CharStream_class) { QueryPerformanceFrequency(&frequency_); }
     std::vector<double> latencies_ms;
-    size_t count() {
-        Lock hold(this);
-        return latencies_ms.size();
-    }
 
 protected:
     void write_locked(const char* text, size_t length) override {
@@ -186,23 +272,27 @@ private:
     std::string pending_;
 };
 
-bool latency(const Sizes& sizes, bool judged) {
+bool latency_at(const Pace& pace, bool judged) {
     ScopedAllocFrame frame;
     auto* stream = static_cast<LatencyStream*>(root_in_frame(new (GC_IN_HEAP) LatencyStream));
-    if (!start("ticks " + std::to_string(sizes.lines) + " 10", stream)) return output_lost = true, false;
-    for (DWORD began = GetTickCount(); stream->count() < static_cast<size_t>(sizes.lines) && GetTickCount() - began < 60000;)
-        Sleep(50);
-    std::vector<double> sorted;
-    {
-        CharStream::Lock hold(stream);
-        sorted = stream->latencies_ms;
-    }
-    if (sorted.size() != static_cast<size_t>(sizes.lines)) return output_lost = true, false;
+    if (!start("ticks " + std::to_string(pace.lines) + " " + std::to_string(pace.interval_ms), stream))
+        return output_lost = true, false;
+    pump_until([&] { return stream->latencies_ms.size() >= static_cast<size_t>(pace.lines); },
+               pace.lines * pace.interval_ms + 60000);
+    std::vector<double> sorted = stream->latencies_ms;
+    if (sorted.size() != static_cast<size_t>(pace.lines)) return output_lost = true, false;
     std::sort(sorted.begin(), sorted.end());
     double p99 = sorted[sorted.size() * 99 / 100], p50 = sorted[sorted.size() / 2];
-    return report("latency", p99, "ms at p99", 20.0, judged,
+    std::string what = "latency/" + std::to_string(pace.interval_ms);
+    return report(what.c_str(), p99, "ms at p99", 10.0, judged,
                   format("p50 %.2f ms, max %.2f ms", p50, sorted.back()) + " over " + std::to_string(sorted.size()) +
-                      " lines");
+                      " lines " + std::to_string(pace.interval_ms) + " ms apart");
+}
+
+bool latency(const Sizes& sizes, bool judged) {
+    bool met = true;
+    for (const Pace& pace : sizes.paces) met &= latency_at(pace, judged);
+    return met;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Costs of the window utilities against the bare system calls they wrap,
 // measured in the same process and reported as ratios:
 //   generateTextBitmap (1024 x 1024, 40 lines)  vs  create, draw, GetDIBits   (goal <= 1.3)
-//   clipboard.set of a 1024 x 1024 bitmap       vs  SetClipboardData of the DIB (goal <= 1.5)
+//   clipboard.set of a 1024 x 1024 bitmap       vs  the bitmap's DIB made and handed to
+//                                                   SetClipboardData, with no copy (goal <= 1.3)
 //
 //   tools/bench window_utilities_bench
 //
@@ -87,14 +88,13 @@ void bare_text_bitmap(const std::string& text) {
     DeleteDC(dc);
 }
 
-void bare_clipboard_set(const BITMAPINFO* dib) {
-    size_t size = dib->bmiHeader.biSizeImage + sizeof(BITMAPINFOHEADER);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    std::memcpy(GlobalLock(block), dib, size);
-    GlobalUnlock(block);
+// The conversion counts on both sides: here the library's DIB itself goes
+// to the clipboard (a fixed block is a global one too), copied nowhere.
+void bare_clipboard_set(const Bitmap* bm) {
+    BITMAPINFO* dib = bm->ToDib(24);
     OpenClipboard(nullptr);
     EmptyClipboard();
-    SetClipboardData(CF_DIB, block);
+    if (!SetClipboardData(CF_DIB, dib)) LocalFree(dib);
     CloseClipboard();
 }
 
@@ -118,10 +118,9 @@ int main() {
 
     Value* size_args[] = {Integer::intern(side), Integer::intern(side)};
     Value* picture = root_in_frame(global("bitmap")->apply(size_args, 2));
-    BITMAPINFO* dib = static_cast<MAXBitMap*>(picture)->bm->ToDib(24);
+    const Bitmap* bm = static_cast<MAXBitMap*>(picture)->bm;
     Value* set = struct_member("clipboard", "set");
     met &= report("clipboard.set 1024x1024 bitmap",
-                  compare([&] { set->apply(&picture, 1); }, [&] { bare_clipboard_set(dib); }), 1.5);
-    LocalFree(dib);
+                  compare([&] { set->apply(&picture, 1); }, [&] { bare_clipboard_set(bm); }), 1.3);
     return met ? 0 : 1;
 }

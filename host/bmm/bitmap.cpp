@@ -5,6 +5,7 @@
 #include "dib_blocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -58,12 +59,21 @@ SpareStorage& spare_storage() {
     return *spare;
 }
 
+std::atomic<int> live_bitmaps{0};
+
 }  // namespace
 
 Bitmap::Bitmap(int width, int height)
-    : width_(width), height_(height), pixels_(spare_storage().take(PixelCount(), capacity_)) {}
+    : width_(width), height_(height), pixels_(spare_storage().take(PixelCount(), capacity_)) {
+    live_bitmaps++;
+}
 
-Bitmap::~Bitmap() { spare_storage().give(std::move(pixels_), capacity_); }
+Bitmap::~Bitmap() {
+    live_bitmaps--;
+    spare_storage().give(std::move(pixels_), capacity_);
+}
+
+int Bitmap::LiveCount() { return live_bitmaps; }
 
 Bitmap* Bitmap::Make(int width, int height) {
     try {

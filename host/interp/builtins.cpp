@@ -4,6 +4,7 @@
 #include "interp_thread.h"
 #include "script_values.h"
 
+#include "max/maxapi.h"
 #include "maxscript/errors.h"
 #include "maxscript/interpreter.h"
 #include "maxscript/primitives.h"
@@ -183,18 +184,15 @@ Value* gc_cf(Value** arg_list, int count) {
 }
 
 // Waits while handling the thread's window messages, so windows stay
-// alive and their events run during the wait.
+// alive and their events run during the wait. Messages go the one way the
+// host dispatches them (through the dialog manager for dialogs).
 Value* sleep_cf(Value** arg_list, int count) {
     check_arg_count(sleep, 1, count);
     float seconds = arg_list[0]->to_float();
     DWORD start = GetTickCount();
     DWORD total = seconds > 0 ? static_cast<DWORD>(seconds * 1000.0f + 0.5f) : 0;
     while (true) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        if (!GetCOREInterface()->CheckMAXMessages()) return ok;  // the host is quitting
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= total) return ok;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, total - elapsed, QS_ALLINPUT);

@@ -84,7 +84,11 @@ Value* read_variable(Env& env, Value* name) {
 }
 
 void define_local(Env& env, Value* name, Value* value) {
-    own_scope(env);
+    if (!env.own_scope) {
+        RootMark mark(env.t);
+        keep(env, value);  // making the scope may collect
+        own_scope(env);
+    }
     if (Value** slot = env.scope->find(name)) *slot = value;
     else env.scope->define(name, value);
 }
@@ -281,7 +285,8 @@ Value* eval_assign(const Assign* a, Env& env) {
     switch (a->target->kind) {
         case NodeKind::variable: {
             Value* name = static_cast<const Variable*>(a->target)->name;
-            Value* v = a->op == Op::none ? eval(a->value, env) : combined(a, read_variable(env, name), env);
+            // Kept: assigning may allocate (a scope, a name) before the value is stored.
+            Value* v = keep(env, a->op == Op::none ? eval(a->value, env) : combined(a, read_variable(env, name), env));
             assign_variable(env, name, v);
             return v;
         }
@@ -343,7 +348,7 @@ Value* eval_append(const Assign* a, const Node* text, Env& env) {
         static_cast<String*>(current)->text += more->to_string();
         return current;
     }
-    Value* joined = binary_op(Op::add, current, more);
+    Value* joined = keep(env, binary_op(Op::add, current, more));
     assign_variable(env, name, joined);
     env.t.builder = joined;
     return joined;
@@ -429,10 +434,11 @@ Value* eval_for(const For* f, Env& outer) {
             Value* step = f->step ? keep(env, eval(f->step, env)) : Integer::intern(1);
             bool integral = from->tag == &Integer_class && to->tag == &Integer_class && step->tag == &Integer_class;
             if (integral) {
-                int i = from->to_int(), last = to->to_int(), by = step->to_int();
+                int first = from->to_int(), last = to->to_int(), by = step->to_int();
                 if (by == 0) throw RuntimeError("for loop step is zero");
-                for (; by > 0 ? i <= last : i >= last; i += by) {
-                    set_var(Integer::intern(i));
+                // Counted in 64 bits, so a loop that reaches the integer limits ends.
+                for (long long i = first; by > 0 ? i <= last : i >= last; i += by) {
+                    set_var(Integer::intern(static_cast<int>(i)));
                     if (!body.run(env)) break;
                 }
             } else {
@@ -478,13 +484,31 @@ Value* eval_case(const Case* c, Env& env) {
     return c->otherwise ? eval(c->otherwise, env) : undefined;
 }
 
+// The listener line of a failure, whatever raised it: a script error, or
+// the C++ library (out of memory, a length it cannot hold).
+std::string failure_message() {
+    try {
+        throw;
+    } catch (const MAXScriptException& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return "-- Runtime error: Out of memory";
+    } catch (const std::exception& e) {
+        return std::string("-- Runtime error: ") + e.what();
+    }
+}
+
 Value* eval_try(const Try* n, Env& env) {
+    std::string message;
     try {
         return eval(n->body, env);
-    } catch (MAXScriptException& e) {
-        thread_locals()->current_exception = new (GC_IN_HEAP) String(e.message().c_str());
-        env.t.error_position.clear();
+    } catch (const MAXScriptException&) {
+        message = failure_message();
+    } catch (const std::exception&) {
+        message = failure_message();
     }
+    thread_locals()->current_exception = new (GC_IN_HEAP) String(message.c_str());
+    env.t.error_position.clear();
     return eval(n->handler, env);
 }
 
@@ -501,6 +525,8 @@ Value* eval_declare(const Declare* d, Env& env) {
         result = v.value ? eval(v.value, env) : undefined;
         if (d->global || env.file_level) {
             if (d->global && !env.file_level) {
+                RootMark mark(env.t);
+                keep(env, result);  // making the scope may collect
                 own_scope(env);
                 env.scope->declared_globals.push_back(v.name);
             }
@@ -681,6 +707,12 @@ Value* run_body(F&& body) {
     }
 }
 
+// Arguments from C++ may be held by nothing but the call: they are roots
+// before the call makes anything.
+void keep_arguments(InterpThread& t, Value** arg_list, int count) {
+    for (int i = 0; i < count; i++) t.roots.push(arg_list[i]);
+}
+
 }  // namespace
 
 Value* CodeUnit::eval() {
@@ -706,6 +738,7 @@ Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
     CallDepth depth;
     RootMark mark(t);
     t.roots.push(this);
+    keep_arguments(t, arg_list, count);
     int positional = count_positional_args(arg_list, count);
     int wanted = static_cast<int>(def->params.size());
     if (positional != wanted && !def->lenient_arguments) throw ArgCountError(def->name->to_string(), wanted, positional);
@@ -731,6 +764,7 @@ Value* StructDef::apply(Value** arg_list, int count) {
     InterpThread& t = interp_thread();
     RootMark mark(t);
     t.roots.push(this);
+    keep_arguments(t, arg_list, count);
     auto* self = static_cast<StructInstance*>(t.roots.push(new (GC_IN_HEAP) StructInstance(this)));
     int positional = count_positional_args(arg_list, count);
     int field_count = static_cast<int>(def->fields.size());

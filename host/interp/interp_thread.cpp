@@ -4,6 +4,7 @@
 #include "stack_guard.h"
 
 #include "maxscript/errors.h"
+#include "maxscript/interpreter.h"
 #include "maxscript/threads.h"
 
 #include <mutex>
@@ -84,6 +85,8 @@ std::string current_position() {
     InterpThread& t = interp_thread();
     return "line " + std::to_string(t.line) + " of " + (t.source ? *t.source : std::string("<unknown>"));
 }
+
+std::string script_position() { return current_position(); }
 
 StackGuard::StackGuard() {
     char here;

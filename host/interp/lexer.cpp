@@ -174,6 +174,8 @@ private:
         return s_.substr(start, pos_ - start);
     }
 
+    static constexpr long long most_negative_magnitude = 2147483648LL;
+
     void read_number(Token& t) {
         size_t start = pos_;
         if (s_[pos_] == '0' && (at(pos_ + 1) == 'x' || at(pos_ + 1) == 'X') && std::isxdigit(static_cast<unsigned char>(at(pos_ + 2)))) {
@@ -207,7 +209,11 @@ private:
             t.float_value = std::strtof(t.text.c_str(), nullptr);
         } else {
             t.kind = Tok::integer;
-            t.int_value = static_cast<int>(std::strtol(t.text.c_str(), nullptr, 10));
+            t.int_value = 0;
+            for (char digit : t.text) {
+                t.int_value = t.int_value * 10 + (digit - '0');
+                if (t.int_value > most_negative_magnitude) fail(t.text + ", integer out of range");
+            }
         }
     }
 

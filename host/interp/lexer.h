@@ -20,7 +20,9 @@ struct Token {
     Tok kind;
     std::string text;     // identifiers: as written; punct: the operator
     std::string folded;   // identifiers: lower case, for keyword tests
-    int int_value = 0;
+    // Integers up to 2147483648, which fits only with a minus before it
+    // (the parser decides); larger ones are a syntax error here.
+    long long int_value = 0;
     float float_value = 0;
     bool is_time = false;       // a number with a frame suffix: 0f, 2.5f
     int line = 0;

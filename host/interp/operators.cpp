@@ -46,19 +46,26 @@ Value* compare(Op op, T a, T b) {
 
 bool is_comparison(Op op) { return op == Op::lt || op == Op::le || op == Op::gt || op == Op::ge; }
 
+// 32-bit integers wrap around, as the platform's do; computed unsigned, so
+// an overflow is never undefined.
+int wrapped(uint32_t v) { return static_cast<int>(v); }
+
 int int_power(int base, int exp) {
-    int r = 1;
-    while (exp-- > 0) r *= base;
-    return r;
+    uint32_t r = 1;
+    while (exp-- > 0) r *= static_cast<uint32_t>(base);
+    return wrapped(r);
 }
 
 Value* integer_op(Op op, int a, int b) {
+    uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     switch (op) {
-        case Op::add: return Integer::intern(a + b);
-        case Op::sub: return Integer::intern(a - b);
-        case Op::mul: return Integer::intern(a * b);
+        case Op::add: return Integer::intern(wrapped(ua + ub));
+        case Op::sub: return Integer::intern(wrapped(ua - ub));
+        case Op::mul: return Integer::intern(wrapped(ua * ub));
         case Op::div:
             if (b == 0) throw RuntimeError("Integer divide by zero");
+            // The most negative integer divided by -1 traps on the processor.
+            if (b == -1) return Integer::intern(wrapped(0u - ua));
             return Integer::intern(a / b);
         case Op::pow:
             if (b < 0) return Float::intern(std::pow(static_cast<float>(a), static_cast<float>(b)));
@@ -159,7 +166,7 @@ Value* binary_op(Op op, Value* a, Value* b) {
 
 Value* unary_op(Op op, Value* v) {
     if (op == Op::not_) return bool_result(!v->to_bool());
-    if (v->tag == &Integer_class) return Integer::intern(-static_cast<Integer*>(v)->value);
+    if (v->tag == &Integer_class) return Integer::intern(wrapped(0u - static_cast<uint32_t>(static_cast<Integer*>(v)->value)));
     if (v->tag == &Float_class) return Float::intern(-static_cast<Float*>(v)->value);
     if (v->tag == &Point2_class || v->tag == &Point3_class) return vector_op(Op::mul, v, Integer::intern(-1));
     throw NoMethodError(op_text(op), v);

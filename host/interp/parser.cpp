@@ -15,6 +15,7 @@
 
 #include "stack_guard.h"
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -252,7 +253,14 @@ private:
     Node* unary() {
         if (!peek().is("-")) return call();
         int line = take().line;
+        if (Node* n = most_negative_literal()) return n;
         return make<Unary>(line, Op::neg, unary());
+    }
+
+    // -2147483648 is read whole: its magnitude alone does not fit.
+    Node* most_negative_literal() {
+        if (peek().kind != Tok::integer || peek().int_value != -static_cast<long long>(INT_MIN)) return nullptr;
+        return constant(take().line, Integer::intern(INT_MIN));
     }
 
     // An argument operand may start here (on the same line).
@@ -317,6 +325,7 @@ private:
     Node* unary_operand() {
         if (!peek().is("-")) return postfix();
         int line = take().line;
+        if (Node* n = most_negative_literal()) return n;
         return make<Unary>(line, Op::neg, unary_operand());
     }
 
@@ -344,7 +353,10 @@ private:
         const Token& t = peek();
         int line = t.line;
         switch (t.kind) {
-            case Tok::integer: take(); return constant(line, Integer::intern(t.int_value));
+            case Tok::integer:
+                if (t.int_value > INT_MAX) fail("integer out of range");
+                take();
+                return constant(line, Integer::intern(static_cast<int>(t.int_value)));
             case Tok::number:
                 take();
                 // A time in frames: whole frames stay whole numbers.

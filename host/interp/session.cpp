@@ -21,7 +21,8 @@ Parser::Parser(CharStream*) : Value(&Parser_class) {}
 Value* Parser::compile(CharStream* stream) {
     if (!stream || stream->tag != &StringStream_class) throw TypeError("compile", stream ? stream : undefined, &StringStream_class);
     std::string text = static_cast<StringStream*>(stream)->read_rest();
-    auto* unit = new (GC_IN_HEAP) CodeUnit(source_name);
+    ScopedAllocFrame frame;  // the unit, while the parser makes literals
+    auto* unit = static_cast<CodeUnit*>(root_in_frame(new (GC_IN_HEAP) CodeUnit(source_name)));
     ScriptParser parser(text, source_name);
     while (!parser.at_end()) unit->statements.push_back(parser.next(unit->arena));
     return unit;

@@ -24,11 +24,36 @@ namespace {
 
 const char usage[] = "usage: mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [-e EXPR]... [FILE.ms]...";
 
+// The words on the crashed thread's stack that point into a loaded module:
+// likely return addresses, for addr2line (module file, offset from its base).
+void print_stack_code_addresses(const CONTEXT* context) {
+    auto* sp = reinterpret_cast<const uintptr_t*>(context->Esp);
+    MEMORY_BASIC_INFORMATION stack{};
+    VirtualQuery(sp, &stack, sizeof stack);
+    auto* end = reinterpret_cast<const uintptr_t*>(static_cast<const char*>(stack.BaseAddress) + stack.RegionSize);
+    int shown = 0;
+    for (; sp < end && shown < 24; sp++) {
+        HMODULE module = nullptr;
+        if (*sp < 0x10000) continue;
+        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCSTR>(*sp), &module))
+            continue;
+        char name[MAX_PATH];
+        DWORD n = GetModuleFileNameA(module, name, MAX_PATH);
+        const char* base = name + n;
+        while (base > name && base[-1] != '\\') base--;
+        std::fprintf(stderr, "  %s+0x%lx\n", base, static_cast<unsigned long>(*sp - reinterpret_cast<uintptr_t>(module)));
+        shown++;
+    }
+}
+
 // A crash ends the process with a message instead of a debugger dialog.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::fflush(stdout);
     std::fprintf(stderr, "mxshost: crashed with exception 0x%08lX at %p\n",
                  info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+    std::fprintf(stderr, "mxshost: the script was at %s\n", script_position().c_str());
+    print_stack_code_addresses(info->ContextRecord);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -137,18 +162,18 @@ bool run_scripts(const Options& options) {
     return all_ok && counts.failed == 0;
 }
 
-}  // namespace
+// The interpreter's recursion needs a deep stack; the process default stays
+// the platform's small one, so the other threads (a reader per console
+// command) take little address space.
+constexpr SIZE_T interpreter_stack_size = 64u << 20;
 
-int main(int argc, char** argv) {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetUnhandledExceptionFilter(report_crash);
-    // Lines end in \n alone, as the listener writes them, also into pipes.
-    _setmode(_fileno(stdout), _O_BINARY);
-    init_thread_locals();
-
+struct Run {
     Options options;
-    if (!parse_options(argc, argv, options)) return 2;
+    int status = 0;
+};
 
+int run_host(const Options& options) {
+    init_thread_locals();
     std::vector<LoadedPlugin> loaded;
     bool all_loaded = true;
     for (const std::string& folder : options.plugin_folders) all_loaded &= load_plugin_folder(folder, loaded);
@@ -159,3 +184,33 @@ int main(int argc, char** argv) {
     bool scripts_ok = run_scripts(options);
     return all_loaded && scripts_ok ? 0 : 1;
 }
+
+DWORD WINAPI interpreter_thread(void* run) {
+    auto* r = static_cast<Run*>(run);
+    r->status = run_host(r->options);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(report_crash);
+    // Lines end in \n alone, as the listener writes them, also into pipes.
+    _setmode(_fileno(stdout), _O_BINARY);
+
+    Run run;
+    if (!parse_options(argc, argv, run.options)) return 2;
+    // The host's main thread: it loads the modules, owns the windows and
+    // runs the scripts.
+    HANDLE thread = CreateThread(nullptr, interpreter_stack_size, interpreter_thread, &run,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread) {
+        std::fprintf(stderr, "mxshost: cannot start the interpreter thread\n");
+        return 2;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return run.status;
+}
+

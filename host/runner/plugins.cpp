@@ -1,5 +1,6 @@
 #include "plugins.h"
 
+#include "maxscript/errors.h"
 #include "maxscript/primitives.h"
 
 #include <algorithm>
@@ -23,11 +24,13 @@ std::string last_error_text() {
     return text;
 }
 
-// Frees a module on every path unless released.
+// Frees a module, and what it registered, on every path unless released.
 struct ModuleHolder {
     HMODULE module;
     ~ModuleHolder() {
-        if (module) FreeLibrary(module);
+        if (!module) return;
+        withdraw_module(module);
+        FreeLibrary(module);
     }
     HMODULE release() { return std::exchange(module, nullptr); }
 };
@@ -54,7 +57,12 @@ bool load_plugin(const std::string& path, std::vector<LoadedPlugin>& loaded) {
                      word, MAX_API_VERSION_WORD);
         return false;
     }
-    init();
+    try {
+        init();
+    } catch (const MAXScriptException& e) {
+        std::fprintf(stderr, "mxshost: refused %s: LibInit failed: %s\n", path.c_str(), e.message().c_str());
+        return false;
+    }
     loaded.push_back({path, holder.release(), describe ? describe() : ""});
     return true;
 }

@@ -5,6 +5,7 @@
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -80,7 +81,8 @@ Value* get_pixels_cf(Value** arg_list, int count) {
     Span s = clipped_span(b->bm, arg_list[1]->to_point2(), pixel_count(arg_list[2], "getPixels count"));
     std::vector<BMM_Color_32> row(s.count);
     b->bm->GetPixels(s.x, s.y, s.count, row.data());
-    auto* result = new (GC_IN_HEAP) Array(s.count);
+    ScopedAllocFrame frame;
+    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(s.count)));
     for (BMM_Color_32 p : row) result->append(colour_of(p));
     return result;
 }

@@ -6,6 +6,7 @@
 #include "max/maxapi.h"
 #include "maxscript/primitives.h"
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -76,7 +77,9 @@ Value* newRolloutFloater_cf(Value** arg_list, int count) {
     if (x == default_place) x = area.left + (area.right - area.left - width) / 2;
     if (y == default_place) y = area.top + (area.bottom - area.top - height) / 2;
 
-    auto* f = new (GC_IN_HEAP) RolloutFloater(new (GC_IN_HEAP) String(title));
+    ScopedAllocFrame frame;  // the title and the floater, until it is tracked as open
+    Value* title_value = root_in_frame(new (GC_IN_HEAP) String(title));
+    auto* f = static_cast<RolloutFloater*>(root_in_frame(new (GC_IN_HEAP) RolloutFloater(title_value)));
     HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, floater_class(), title,
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, x, y,
                                 width, height, GetCOREInterface()->GetMAXHWnd(), nullptr, runtime_instance(), f);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -21,6 +22,12 @@ struct Entry {
 struct StructGlobal {
     getter_cf getter;
     setter_cf setter;
+    HMODULE module;  // the module whose code they are
+};
+
+struct Keyword {
+    create_fn factory;
+    HMODULE module;
 };
 
 struct Registry {
@@ -28,7 +35,7 @@ struct Registry {
     std::vector<Entry> entries;
     std::unordered_map<Value*, Value*> globals;                    // name -> value
     std::map<std::pair<Value*, Value*>, StructGlobal> struct_globals;  // (struct, member)
-    std::unordered_map<Value*, create_fn> keywords;
+    std::unordered_map<Value*, Keyword> keywords;
     std::unordered_map<ValueMetaClass*, value_cf> constructors;
 };
 
@@ -174,7 +181,7 @@ void define_struct_global(const char* name, const char* structure, getter_cf get
     Registry& r = registry();
     HostStruct* s = struct_value(structure);
     std::lock_guard<std::recursive_mutex> guard(r.lock);
-    r.struct_globals[{s, Name::intern(name)}] = {getter, setter};
+    r.struct_globals[{s, Name::intern(name)}] = {getter, setter, module_of(reinterpret_cast<const void*>(getter))};
     registry_add(Registration::struct_global, name, structure, reinterpret_cast<const void*>(getter));
 }
 
@@ -183,7 +190,7 @@ void define_struct_global(const char* name, const char* structure, getter_cf get
 void install_rollout_control(Value* keyword, create_fn factory) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
-    r.keywords[keyword] = factory;
+    r.keywords[keyword] = {factory, module_of(reinterpret_cast<const void*>(factory))};
     registry_add(Registration::rollout_keyword, keyword->to_string(), "", reinterpret_cast<const void*>(factory));
 }
 
@@ -191,7 +198,20 @@ create_fn rollout_control_factory(Value* keyword) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.keywords.find(keyword);
-    return it == r.keywords.end() ? nullptr : it->second;
+    return it == r.keywords.end() ? nullptr : it->second.factory;
+}
+
+// Primitives and metaclasses withdraw themselves as their module's statics
+// are destroyed; what a module registered by call goes here.
+void withdraw_module(HMODULE module) {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    for (auto it = r.struct_globals.begin(); it != r.struct_globals.end();)
+        it = it->second.module == module ? r.struct_globals.erase(it) : std::next(it);
+    for (auto it = r.keywords.begin(); it != r.keywords.end();)
+        it = it->second.module == module ? r.keywords.erase(it) : std::next(it);
+    for (auto it = r.entries.begin(); it != r.entries.end();)
+        it = it->registration.module == module ? r.entries.erase(it) : it + 1;
 }
 
 // ---- class constructors ----

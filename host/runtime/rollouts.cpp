@@ -165,6 +165,9 @@ RolloutControl::RolloutControl(Value* name, Value* caption, Value** props, int p
       caption(caption),
       control_params(new Value*[std::max(prop_count, 0)]),
       control_param_count(std::max(prop_count, 0)) {
+    // A control's constructor may make other values before anything holds
+    // the control: it stays in the factory caller's root frame meanwhile.
+    root_in_frame(this);
     std::copy(props, props + control_param_count, control_params);
     enabled = boolean_param(control_params, control_param_count, "enabled", true_value)->to_bool();
     visible = boolean_param(control_params, control_param_count, "visible", true_value)->to_bool();
@@ -321,9 +324,12 @@ void Rollout::add_item(const RolloutItemDef& item) {
                                        static_cast<int>(item.parameters.size()), Name::intern("across"));
     if (across != unsupplied && (across->tag != &Integer_class || across->to_int() < 1))
         throw RuntimeError("across: wants a whole number of 1 or more" + where + ", got: ", across);
+    // The control under construction roots itself in this frame (see
+    // RolloutControl's constructor), as the caption is.
+    ScopedAllocFrame frame;
     Value* caption = item.caption && item.caption != undefined && item.caption != unsupplied
                          ? item.caption
-                         : new_string(item_text(item.name));
+                         : root_in_frame(new_string(item_text(item.name)));
     RolloutControl* c = factory(item.name, caption, const_cast<Value**>(item.parameters.data()),
                                 static_cast<int>(item.parameters.size()));
     if (!c) throw RuntimeError("Cannot create the rollout control " + item_text(item.name) + where);

@@ -1,7 +1,8 @@
-// Character streams: the locked base, string streams and the listener.
+// Character streams: the base, string streams and the listener.
 
 #include "maxscript/streams.h"
 
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -17,11 +18,11 @@ ValueMetaClass WindowStream_class("WindowStream", &CharStream_class);
 
 // ---- CharStream ----
 
-CharStream::CharStream(ValueMetaClass* cls) : Value(cls) { InitializeCriticalSection(&lock_); }
-CharStream::~CharStream() { DeleteCriticalSection(&lock_); }
+CharStream::CharStream(ValueMetaClass* cls) : Value(cls) {}
+CharStream::~CharStream() = default;
 
-CharStream::Lock::Lock(CharStream* s) : stream_(s) { EnterCriticalSection(&s->lock_); }
-CharStream::Lock::~Lock() { LeaveCriticalSection(&stream_->lock_); }
+CharStream::Lock::Lock(CharStream* s) : stream_(s) { require_main_thread("a character stream"); }
+CharStream::Lock::~Lock() = default;
 
 void CharStream::write(const char* text, size_t length) {
     Lock hold(this);
@@ -147,10 +148,17 @@ void StringStream::sprin1(CharStream* s) {
     String(text.c_str()).sprin1(s);
 }
 
+// The text handed out before is overwritten with '?' (and kept until the
+// conversion after this one), so a caller still holding it reads the wrong
+// text at once instead of the right one by luck.
 const char* StringStream::to_string() {
     Lock hold(this);
-    snapshot_ = text_from(0);
-    return snapshot_.c_str();
+    std::string text = text_from(0);
+    if (snapshot_) std::memset(snapshot_.get(), '?', std::strlen(snapshot_.get()));
+    stale_snapshot_ = std::move(snapshot_);
+    snapshot_.reset(new char[text.size() + 1]);
+    std::memcpy(snapshot_.get(), text.c_str(), text.size() + 1);
+    return snapshot_.get();
 }
 
 // ---- the listener ----

@@ -42,6 +42,7 @@
 #include "max/maxapi.h"
 #include "maxscript/bitmaps.h"
 #include "maxscript/primitives.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <cstdio>
@@ -66,7 +67,8 @@ POINT client_centre(HWND hwnd) {
 }
 
 Value* int_array(std::initializer_list<INT_PTR> values) {
-    auto* a = new (GC_IN_HEAP) Array(static_cast<int>(values.size()));
+    ScopedAllocFrame frame;  // the array, while its Integers are made
+    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(values.size()))));
     for (INT_PTR v : values) a->append(int_value(v));
     return a;
 }
@@ -251,7 +253,8 @@ Value* capture_cf(Value** arg_list, int count) {
 Value* children_cf(Value** arg_list, int count) {
     check_arg_count(uitest.children, 1, count);
     HWND hwnd = window_arg("uitest.children", arg_list[0]);
-    auto* result = new (GC_IN_HEAP) Array;
+    ScopedAllocFrame frame;
+    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array));
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char name[128] = "";
         GetClassNameA(child, name, sizeof name);
@@ -320,8 +323,9 @@ CustToolbarRef toolbar_arg(const char* fn, Value* v) {
 }
 
 Value* tool_record(ICustToolbar* toolbar, const ToolItem& t) {
-    auto* a = static_cast<Array*>(int_array({t.kind, t.width, t.height, static_cast<INT_PTR>(t.orientation), t.visible,
-                                             t.image_up, t.image_down, t.image_up_disabled, t.image_down_disabled}));
+    ScopedAllocFrame frame;
+    auto* a = static_cast<Array*>(root_in_frame(int_array({t.kind, t.width, t.height, static_cast<INT_PTR>(t.orientation), t.visible,
+                                             t.image_up, t.image_down, t.image_up_disabled, t.image_down_disabled})));
     CustButtonRef button(t.kind == CTB_SEPARATOR ? nullptr : toolbar->GetICustButton(t.id));
     a->append(button ? (button->GetCheckHighlight() ? true_value : false_value) : undefined);
     a->append(button ? ColorValue::intern(button->GetHighlightColor()) : undefined);
@@ -332,7 +336,8 @@ Value* tool_record(ICustToolbar* toolbar, const ToolItem& t) {
 Value* toolbarTools_cf(Value** arg_list, int count) {
     check_arg_count(uitest.toolbarTools, 1, count);
     CustToolbarRef toolbar = toolbar_arg("uitest.toolbarTools", arg_list[0]);
-    auto* tools = new (GC_IN_HEAP) Array(toolbar->GetNumItems());
+    ScopedAllocFrame frame;
+    auto* tools = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(toolbar->GetNumItems())));
     ToolItem t{};
     for (int i = 0; toolbar->GetItem(i, &t); i++) tools->append(tool_record(toolbar.get(), t));
     return tools;

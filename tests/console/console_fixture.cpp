@@ -7,6 +7,7 @@
 //   console_fixture zeros               text with zero bytes inside
 //   console_fixture stdin               reports its standard input
 //   console_fixture gate EVENT TEXT     writes TEXT once the named event is set
+//   console_fixture gated EVENT BYTES SEED   the pattern to standard output once the event is set
 //   console_fixture silent MS           writes nothing for MS, then "done\n"
 //   console_fixture ticks COUNT MS      COUNT lines "<i> <performance counter>\n", MS apart
 //   console_fixture forever             writes "pid <id>\n", then never ends
@@ -60,9 +61,14 @@ int report_stdin() {
                : 1;
 }
 
-int gate(const char* event_name, const char* text) {
+// A minute at most: a fixture whose test went away must not wait forever.
+bool wait_for(const char* event_name) {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, event_name);
-    if (!event || WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) return 1;
+    return event && WaitForSingleObject(event, 60000) == WAIT_OBJECT_0;
+}
+
+int gate(const char* event_name, const char* text) {
+    if (!wait_for(event_name)) return 1;
     return write_text(text) ? 0 : 1;
 }
 
@@ -92,6 +98,7 @@ int main(int argc, char** argv) {
     if (mode == "zeros") return write_text(text_with_zeros()) ? 0 : 1;
     if (mode == "stdin") return report_stdin();
     if (mode == "gate" && argc == 4) return gate(argv[2], argv[3]);
+    if (mode == "gated" && argc == 5) return wait_for(argv[2]) ? pattern(number(3, 0), number(4, 0), "out", 4096, 0) : 1;
     if (mode == "silent" && argc == 3) {
         Sleep(number(2, 0));
         return write_text("done\n") ? 0 : 1;

@@ -6,6 +6,8 @@
 #include "console_support.h"
 #include "pattern.h"
 
+#include "utilities/console/unique_handle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +62,31 @@ TEST(ConsoleReliability, ThirtyTwoCommandsOfFourMegabytesLoseNothing) {
     }
     std::printf("%d commands x %zu bytes in %lu ms, %zu collections and stream writes by the main thread\n",
                 command_count, command_bytes, elapsed, rounds);
+}
+
+// Each reader reserves only a small stack, so hundreds of commands run at
+// once: 200 programs wait at a gate, all started and read together.
+TEST(ConsoleReliability, TwoHundredCommandsRunAtOnce) {
+    constexpr int many = 200;
+    constexpr size_t bytes = 20000;
+    FixtureWatch watch;
+    std::string event_name = "rivuvovi-console-many-" + std::to_string(GetCurrentProcessId());
+    UniqueHandle gate(CreateEventA(nullptr, TRUE, FALSE, event_name.c_str()));
+    ASSERT_TRUE(gate);
+    ScopedAllocFrame frame;
+    std::vector<StringStream*> streams;
+    for (int i = 0; i < many; i++) {
+        streams.push_back(static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream)));
+        std::string arguments = "gated " + event_name + " " + std::to_string(bytes) + " " + std::to_string(1000 + i);
+        ASSERT_EQ(console_command(fixture(arguments), streams.back()), true_value) << "command " << i << ": "
+                                                                                 << streams.back()->contents();
+    }
+    EXPECT_EQ(watch.started().size(), static_cast<size_t>(many));  // all running together
+    SetEvent(gate.get());
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(streams.begin(), streams.end(), [&](StringStream* s) { return s->length() == bytes; });
+    }));
+    for (int i = 0; i < many; i++) EXPECT_TRUE(streams[i]->contents() == pattern_text(1000 + i, bytes)) << "command " << i;
 }
 
 }  // namespace

@@ -50,11 +50,26 @@ Value* console_command(const std::vector<Value*>& positional, Value* to) {
 }
 
 Value* console_command(const std::string& command_line, Value* to) {
-    return console_command({new (GC_IN_HEAP) String(command_line.c_str())}, to);
+    ScopedAllocFrame frame;  // `to` may be held by nothing else while the text is made
+    if (to) root_in_frame(to);
+    return console_command({root_in_frame(new (GC_IN_HEAP) String(command_line.c_str()))}, to);
 }
 
 std::string fixture(const std::string& arguments) {
     return "\"" + bin_folder() + "\\console_fixture.exe\" " + arguments;
+}
+
+void pump_messages(DWORD ms) {
+    for (DWORD start = GetTickCount();;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed, QS_ALLINPUT);
+    }
 }
 
 bool collected(const Recording& recording) {

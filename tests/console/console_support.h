@@ -43,10 +43,16 @@ std::string fixture(const std::string& arguments);
 // only once its reader has let it go. False if that takes more than a minute.
 bool collected(const Recording& recording);
 
-// Polls the condition (a bounded wait for another thread, not a timing).
+// Handles this thread's window messages for up to ms milliseconds, as the
+// host's main thread does while a script sleeps: console output reaches its
+// streams only then.
+void pump_messages(DWORD ms);
+
+// Polls the condition, pumping meanwhile (a bounded wait for another
+// thread, not a timing).
 template <class Condition>
 bool eventually(Condition condition) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(2))
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; pump_messages(2))
         if (condition()) return true;
     return false;
 }

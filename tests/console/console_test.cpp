@@ -2,6 +2,7 @@
 // that the stream lives exactly as long as its reader needs it.
 
 #include "console_support.h"
+#include "tests/kept_values.h"
 #include "pattern.h"
 
 #include "utilities/console/unique_handle.h"
@@ -13,15 +14,28 @@
 
 namespace {
 
+// A fresh stream, held by the test until let_go (or the end of the scope):
+// after that only a reader keeps it.
 struct Target {
     std::shared_ptr<Recording> recording = std::make_shared<Recording>();
     RecordingStream* stream = new (GC_IN_HEAP) RecordingStream(recording);
+    bool held = (protect_value(stream), true);
+
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() { let_go(); }
+    void let_go() {
+        if (held) unprotect_value(stream);
+        held = false;
+    }
 };
 
 // Runs the fixture into a fresh stream and waits until its reader has ended.
 std::shared_ptr<Recording> run_to_end(const std::string& arguments) {
     Target target;
     EXPECT_EQ(console_command(fixture(arguments), target.stream), true_value);
+    target.let_go();
     EXPECT_TRUE(collected(*target.recording)) << "the reader of '" << arguments << "' kept its stream";
     return target.recording;
 }
@@ -65,6 +79,7 @@ TEST(ConsoleCommand, ReturnsTrueBeforeTheProgramHasWrittenAnything) {
     Target target;
     EXPECT_EQ(console_command(fixture("gate " + event_name + " opened"), target.stream), true_value);
     EXPECT_EQ(target.stream->text(), "");
+    target.let_go();
     SetEvent(gate.get());
     EXPECT_TRUE(collected(*target.recording));
     EXPECT_EQ(target.recording->text, "opened");
@@ -76,6 +91,7 @@ TEST(ConsoleCommand, WritesToTheCurrentOutputStreamByDefault) {
         CurrentOutput current(target.stream);
         EXPECT_EQ(console_command(fixture("silent 0")), true_value);
     }
+    target.let_go();
     EXPECT_TRUE(collected(*target.recording));
     EXPECT_EQ(target.recording->text, "done\n");
 }
@@ -85,13 +101,13 @@ TEST(ConsoleCommand, WritesToTheCurrentOutputStreamByDefault) {
 TEST(ConsoleCommand, ARefusedCallStartsNothingAndWritesNothing) {
     FixtureWatch watch;
     Target fallback, given;
-    Value* command = new (GC_IN_HEAP) String(fixture("forever").c_str());
+    Value* command = kept(new (GC_IN_HEAP) String(fixture("forever").c_str()));
     struct Case {
         std::vector<Value*> positional;
         Value* to;
     };
-    const Case cases[] = {{{command}, Integer::intern(5)},
-                          {{command}, new (GC_IN_HEAP) String("s")},
+    const Case cases[] = {{{command}, kept(Integer::intern(5))},
+                          {{command}, kept(new (GC_IN_HEAP) String("s"))},
                           {{command, command}, nullptr},
                           {{command, command}, given.stream},
                           {{}, given.stream}};
@@ -139,6 +155,7 @@ TEST(ConsoleCommand, AProgramEndedFromOutsideEndsItsReader) {
     UniqueHandle program(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
     ASSERT_TRUE(program);
     TerminateProcess(program.get(), 9);
+    target.let_go();
     EXPECT_TRUE(collected(*target.recording));
     EXPECT_EQ(target.recording->text, announced);
 }

@@ -2,6 +2,7 @@
 // registrations in order, and the rivuvovi struct globals.
 
 #include "plugins.h"
+#include "tests/kept_values.h"
 
 #include "maxscript/maxscript.h"
 
@@ -113,7 +114,7 @@ Value* read_rivuvovi(const char* member) {
     Value* rivuvovi = get_global(Name::intern("rivuvovi"));
     if (!rivuvovi) return nullptr;
     Value* name = Name::intern(member);
-    return rivuvovi->get_property(&name, 1);
+    return kept(rivuvovi->get_property(&name, 1));
 }
 
 TEST(Frame, VersionIsTheFloatNearestTo134) {

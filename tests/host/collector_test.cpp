@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 // Counts its own destruction, so a test sees exactly when it is freed.
@@ -37,8 +40,7 @@ TEST(Collector, KeepsAValueInARootFrameUntilTheFrameIsPopped) {
 
 TEST(Collector, KeepsAProtectedValueAndWhatItHolds) {
     int destroyed_outer = 0, destroyed_inner = 0;
-    auto* inner = new (GC_IN_HEAP) Probe(&destroyed_inner);
-    auto* outer = new (GC_IN_HEAP) Probe(&destroyed_outer, inner);
+    auto* outer = new (GC_IN_HEAP) Probe(&destroyed_outer, new (GC_IN_HEAP) Probe(&destroyed_inner));
     protect_value(outer);
     protect_value(outer);  // protections nest
     collect_garbage();
@@ -74,9 +76,12 @@ TEST(Collector, AValueWhoseArgumentsAllocateIsStillCollected) {
 
 TEST(Collector, ACycleWithNoRootIsFreed) {
     int destroyed = 0;
-    auto* a = new (GC_IN_HEAP) Probe(&destroyed);
-    auto* b = new (GC_IN_HEAP) Probe(&destroyed, a);
-    a->held = b;
+    {
+        ScopedAllocFrame frame;
+        auto* a = static_cast<Probe*>(root_in_frame(new (GC_IN_HEAP) Probe(&destroyed)));
+        auto* b = new (GC_IN_HEAP) Probe(&destroyed, a);
+        a->held = b;
+    }
     collect_garbage();
     EXPECT_EQ(destroyed, 2);
 }
@@ -89,6 +94,63 @@ TEST(Collector, FreedValuesArePoisoned) {
     ASSERT_EQ(destroyed, 1);
     // The block is quarantined and filled: its class pointer is poison now.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(dead->tag), 0xDDDDDDDDu);
+}
+
+TEST(Collector, EveryValueIsAlignedForAnyMemberType) {
+    struct alignas(std::max_align_t) Wide : Value {
+        Wide() : Value(&Value_class) {}
+        long double member = 0;
+    };
+    ScopedAllocFrame frame;
+    for (int i = 0; i < 64; i++) {
+        Value* values[] = {root_in_frame(new (GC_IN_HEAP) Wide), root_in_frame(new (GC_IN_HEAP) String("x")),
+                           root_in_frame(new (GC_IN_HEAP) Point2Value(1, 2))};
+        for (Value* v : values) ASSERT_EQ(reinterpret_cast<uintptr_t>(v) % alignof(std::max_align_t), 0u);
+    }
+}
+
+TEST(Collector, TheQuarantineOfFreedValuesIsBounded) {
+    ASSERT_TRUE(gc_poisoning());
+    struct Big : Value {
+        Big() : Value(&Value_class) {}
+        char payload[1 << 16];
+    };
+    // 192 MB freed in all: far more than the quarantine may keep.
+    for (int round = 0; round < 3; round++) {
+        for (int i = 0; i < 1024; i++) new (GC_IN_HEAP) Big;
+        collect_garbage();
+    }
+    GcStats stats = gc_stats();
+    EXPECT_GT(stats.quarantined_bytes, 32u << 20);  // poisoning still keeps the recent ones
+    EXPECT_LE(stats.quarantined_bytes, 64u << 20);
+}
+
+// Runs in the second pass of tools/test (MXS_GC_STRESS=1).
+TEST(CollectorStress, AnUnrootedValueIsFreedAtTheNextAllocation) {
+    if (!gc_stress()) GTEST_SKIP() << "needs MXS_GC_STRESS=1";
+    int destroyed = 0, kept_destroyed = 0;
+    {
+        ScopedAllocFrame frame;
+        root_in_frame(new (GC_IN_HEAP) Probe(&kept_destroyed));
+        new (GC_IN_HEAP) Probe(&destroyed);
+        EXPECT_EQ(destroyed, 0);
+        new (GC_IN_HEAP) Probe(&destroyed);  // this allocation collects the first
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(kept_destroyed, 0);
+    }
+}
+
+TEST(CollectorStress, ABlockWhoseConstructionHasNotBegunIsNeitherTracedNorFreed) {
+    if (!gc_stress()) GTEST_SKIP() << "needs MXS_GC_STRESS=1";
+    int destroyed = 0;
+    ScopedAllocFrame frame;
+    // The outer block waits, raw, while the inner value is made.
+    auto* outer = static_cast<Probe*>(root_in_frame(new (GC_IN_HEAP) Probe(&destroyed, new (GC_IN_HEAP) Probe(&destroyed))));
+    new (GC_IN_HEAP) Probe(&destroyed);
+    new (GC_IN_HEAP) Probe(&destroyed);
+    EXPECT_EQ(destroyed, 1);  // only the first loose one so far
+    EXPECT_NE(outer->held, nullptr);
+    EXPECT_EQ(static_cast<Probe*>(outer->held)->destroyed, &destroyed);
 }
 
 TEST(Collector, StaticValuesAreNeverCollected) {

@@ -47,6 +47,15 @@ else
     echo "ok   refused module leaves no registration"
 fi
 
+failing="Z:$(dirname "$host")/testmodules/failing_init.dlx"
+expect "a failing LibInit is refused" nonzero "refused .*failing_init.dlx: LibInit failed: -- Runtime error: cannot finish starting" -- \
+    "$winerun" "$host" --load "$failing" --list
+expect "its struct global is withdrawn" nonzero '^-- Unknown property: "[Vv]alue" in #Struct:leftover' -- \
+    "$winerun" "$host" --load "$failing" -e "leftover.value"
+printf 'rollout r "R" (leftoverControl c "C")\n' >"$work/keyword.ms"
+expect "its rollout keyword is withdrawn" nonzero "Unknown rollout control type: leftoverControl" -- \
+    "$winerun" "$host" --load "$failing" "Z:$work/keyword.ms"
+
 # Scripts: files, -e, the listener on standard input, and every bad input
 # giving one listener-style message and a non-zero exit.
 printf 'x = 1\nassert_equal 2 x\nassert_equal 1 x\n' >"$work/fails.ms"
@@ -74,6 +83,23 @@ expect "an array holding itself twice prints in bounded time" 0 '^#(#(#(' -- \
     "$winerun" "$host" -e 'a = #(); append a a; append a #(a); a'
 { printf 'x = '; yes '(' | head -n 100000 | tr -d '\n'; } >"$work/deep.ms"
 expect "text nested too deeply" nonzero "^-- Runtime error: stack overflow" -- "$winerun" "$host" "Z:$work/deep.ms"
+# Hostile arithmetic and literals: script errors or wrapped values, never a crash.
+expect "most negative integer divided by -1" 0 '^-2147483648$' -- "$winerun" "$host" -e '(2147483647 + 1) / -1'
+expect "the most negative literal" 0 '^-2147483648$' -- "$winerun" "$host" -e '-2147483648'
+expect "a literal beyond 32 bits" nonzero "^-- Syntax error: at 99999999999, integer out of range" -- \
+    "$winerun" "$host" -e '99999999999'
+expect "2147483648 without a minus" nonzero "^-- Syntax error: at 2147483648, integer out of range" -- \
+    "$winerun" "$host" -e '2147483648'
+# The process default stack is small (each thread reserves it); only the
+# interpreter's own thread is deep, as the recursion tests above show.
+if objdump -p "$host" 2>/dev/null | grep -q "SizeOfStackReserve.*00100000"; then
+    echo "ok   the process default stack is 1 MB"
+else
+    echo "FAIL the process default stack is not 1 MB:"
+    objdump -p "$host" | grep SizeOfStack
+    failures=$((failures + 1))
+fi
+
 printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
 "$winerun" "$host" <"$work/listener.in" >"$work/out" 2>&1
 if grep -qx '49' "$work/out" && grep -qx 'sq()' "$work/out"; then

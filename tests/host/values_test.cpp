@@ -73,18 +73,19 @@ TEST(Printing, MatchesTheListener) {
         Value* value;
         const char* printed;
     };
-    Array* array = new (GC_IN_HEAP) Array;
+    ScopedAllocFrame frame;
+    auto* array = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array));
     array->append(Integer::intern(1));
     array->append(Integer::intern(2));
     const Case cases[] = {
-        {Float::intern(1.34f), "1.34"},
-        {Float::intern(1.0f), "1.0"},
+        {root_in_frame(Float::intern(1.34f)), "1.34"},
+        {root_in_frame(Float::intern(1.0f)), "1.0"},
         {Name::intern("foo"), "#foo"},
         {array, "#(1, 2)"},
-        {new (GC_IN_HEAP) Point2Value(1, 2), "[1,2]"},
-        {ColorValue::intern(10, 20, 30), "(color 10 20 30)"},
-        {ColorValue::intern(10, 20, 30, 1.0f), "(color 10 20 30)"},
-        {ColorValue::intern(10, 20, 30, 0.5f), "(color 10 20 30 127.5)"},
+        {root_in_frame(new (GC_IN_HEAP) Point2Value(1, 2)), "[1,2]"},
+        {root_in_frame(ColorValue::intern(10, 20, 30)), "(color 10 20 30)"},
+        {root_in_frame(ColorValue::intern(10, 20, 30, 1.0f)), "(color 10 20 30)"},
+        {root_in_frame(ColorValue::intern(10, 20, 30, 0.5f)), "(color 10 20 30 127.5)"},
         {undefined, "undefined"},
         {true_value, "true"},
     };

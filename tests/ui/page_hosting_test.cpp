@@ -23,8 +23,9 @@ void open_as_page(Rollout* ro) {
     auto* source = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream("createdialog")));
     Value* code = root_in_frame(parser->compile(source));
     Value* fn = root_in_frame(code->eval());
-    Value* args[] = {ro, new (GC_IN_HEAP) Integer(0), new (GC_IN_HEAP) Integer(0), new (GC_IN_HEAP) Integer(-50),
-                     new (GC_IN_HEAP) Integer(-50)};
+    // Each argument is rooted before the next one is made.
+    Value* args[] = {ro, root_in_frame(new (GC_IN_HEAP) Integer(0)), root_in_frame(new (GC_IN_HEAP) Integer(0)),
+                     root_in_frame(new (GC_IN_HEAP) Integer(-50)), root_in_frame(new (GC_IN_HEAP) Integer(-50))};
     fn->apply(args, 5);
 }
 

@@ -2,6 +2,8 @@
 // the C++ API, recording handlers, calling primitives.
 #pragma once
 
+#include "tests/kept_values.h"
+
 #include "maxscript/maxscript.h"
 #include "maxscript/rollouts.h"
 
@@ -14,9 +16,9 @@
 namespace uitest {
 
 inline Value* name(const char* text) { return Name::intern(text); }
-inline Value* str(const char* text) { return new (GC_IN_HEAP) String(text); }
-inline Value* integer(int v) { return Integer::intern(v); }
-inline Value* point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
+inline Value* str(const char* text) { return kept(new (GC_IN_HEAP) String(text)); }
+inline Value* integer(int v) { return kept(Integer::intern(v)); }
+inline Value* point(float x, float y) { return kept(new (GC_IN_HEAP) Point2Value(x, y)); }
 
 // A handler: counts its calls, keeps the arguments of the last one and runs
 // an optional action.
@@ -42,7 +44,7 @@ public:
 };
 
 inline Recorder* recorder(std::function<void(Value**, int)> action = nullptr) {
-    return new (GC_IN_HEAP) Recorder(std::move(action));
+    return kept(new (GC_IN_HEAP) Recorder(std::move(action)));
 }
 
 inline RolloutItemDef item(const char* keyword, const char* item_name, const char* caption = nullptr,
@@ -58,7 +60,8 @@ inline RolloutItemDef item(const char* keyword, const char* item_name, const cha
 // A rollout kept from the collector for the whole test process.
 inline Rollout* rollout(const char* rollout_name, const char* title, const std::vector<RolloutItemDef>& items,
                         std::vector<Value*> params = {}) {
-    auto* ro = new (GC_IN_HEAP) Rollout(name(rollout_name), str(title));
+    Value* title_value = str(title);
+    auto* ro = new (GC_IN_HEAP) Rollout(name(rollout_name), title_value);
     protect_value(ro);
     ro->parameters = std::move(params);
     for (const RolloutItemDef& i : items) ro->add_item(i);

@@ -4,6 +4,8 @@
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
 
+#include "tests/kept_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -234,16 +236,16 @@ TEST(BitmapLibrary, PixelSpansOutsideTheBitmapAreRefused) {
 Value* call_global(const char* name, std::vector<Value*> args) {
     Value* fn = get_global(Name::intern(name));
     if (!fn) throw std::runtime_error(std::string("no global ") + name);
-    return fn->apply(args.data(), static_cast<int>(args.size()));
+    return kept(fn->apply(args.data(), static_cast<int>(args.size())));
 }
 
 TEST(ScriptBitmaps, SetPixelsStoresEachColoursAlpha) {
     init_thread_locals();
-    Value* bm = call_global("bitmap", {Integer::intern(3), Integer::intern(2)});
-    auto* colours = new (GC_IN_HEAP) Array;
+    Value* bm = call_global("bitmap", {kept(Integer::intern(3)), kept(Integer::intern(2))});
+    auto* colours = kept(new (GC_IN_HEAP) Array);
     colours->append(ColorValue::intern(10, 20, 30));
     colours->append(new (GC_IN_HEAP) ColorValue(40, 50, 60, 128));
-    EXPECT_EQ(call_global("setPixels", {bm, new (GC_IN_HEAP) Point2Value(1, 1), colours}), ok);
+    EXPECT_EQ(call_global("setPixels", {bm, kept(new (GC_IN_HEAP) Point2Value(1, 1)), colours}), ok);
     Bitmap* host = static_cast<MAXBitMap*>(bm)->bm;
     BMM_Color_32 row[3];
     ASSERT_TRUE(host->GetPixels(0, 1, 3, row));

@@ -7,6 +7,8 @@
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
 
+#include "tests/kept_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,9 +18,9 @@ namespace {
 
 Value* script_bitmap(int width, int height, COLORREF fill) {
     init_thread_locals();
-    Value* args[] = {Integer::intern(width), Integer::intern(height), keyarg_marker, Name::intern("color"),
-                     ColorValue::intern(fill)};
-    return get_global(Name::intern("bitmap"))->apply(args, 5);
+    Value* args[] = {kept(Integer::intern(width)), kept(Integer::intern(height)), keyarg_marker, Name::intern("color"),
+                     kept(ColorValue::intern(fill))};
+    return kept(get_global(Name::intern("bitmap"))->apply(args, 5));
 }
 
 TEST(ValueToHwnd, IntegersAreHandlesAndOtherKindsGiveNone) {
@@ -26,10 +28,11 @@ TEST(ValueToHwnd, IntegersAreHandlesAndOtherKindsGiveNone) {
     EXPECT_EQ(value_to_hwnd(Integer::intern(500)), reinterpret_cast<HWND>(500));
     EXPECT_EQ(value_to_hwnd(Integer::intern(0)), nullptr);
     EXPECT_EQ(value_to_hwnd(Integer::intern(-1)), reinterpret_cast<HWND>(-1));
-    auto* array = new (GC_IN_HEAP) Array;
+    auto* array = kept(new (GC_IN_HEAP) Array);
     array->append(Integer::intern(500));
-    Value* no_window[] = {Float::intern(500.0f), undefined, new (GC_IN_HEAP) String("500"), Name::intern("window"),
-                          array, new (GC_IN_HEAP) Point2Value(500, 0), script_bitmap(1, 1, 0)};
+    Value* no_window[] = {kept(Float::intern(500.0f)), undefined, kept(new (GC_IN_HEAP) String("500")),
+                          Name::intern("window"), array, kept(new (GC_IN_HEAP) Point2Value(500, 0)),
+                          script_bitmap(1, 1, 0)};
     for (Value* v : no_window) EXPECT_EQ(value_to_hwnd(v), nullptr) << printed_form(v);
 }
 
@@ -93,13 +96,31 @@ TEST(ValueToHbitmap, ScriptBitmapGivesItsSizeAndStaysUsable) {
     DeleteObject(again);
 }
 
+// The host bitmap loaded for a file name is released before the call
+// returns: 10,000 conversions leave none behind.
+TEST(ValueToHbitmap, ABitmapLoadedFromAFileNameIsReleased) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::string path = std::string(folder) + "rivuvovi_conversion_release.bmp";
+    ASSERT_EQ(static_cast<MAXBitMap*>(script_bitmap(8, 4, RGB(1, 2, 3)))->bm->Save(path.c_str()), BMMRES_SUCCESS);
+    Value* file_name = kept(new (GC_IN_HEAP) String(path.c_str()));
+    int live_before = Bitmap::LiveCount();
+    for (int i = 0; i < 10000; i++) {
+        HBITMAP gdi = value_to_hbitmap(file_name);
+        ASSERT_NE(gdi, nullptr) << i;
+        DeleteObject(gdi);
+    }
+    EXPECT_EQ(Bitmap::LiveCount(), live_before);
+    DeleteFileA(path.c_str());
+}
+
 TEST(ValueToHbitmap, OtherValuesGiveNoneAndLeaveTheSizeAlone) {
     init_thread_locals();
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     std::string missing = std::string(folder) + "rivuvovi_no_such_picture.bmp";
-    for (Value* v : {Name::intern("picture"), undefined, static_cast<Value*>(Integer::intern(3)),
-                     static_cast<Value*>(new (GC_IN_HEAP) String(missing.c_str()))}) {
+    for (Value* v : {Name::intern("picture"), undefined, static_cast<Value*>(kept(Integer::intern(3))),
+                     static_cast<Value*>(kept(new (GC_IN_HEAP) String(missing.c_str())))}) {
         SIZE size{7, 9};
         EXPECT_EQ(value_to_hbitmap(v, &size), nullptr) << printed_form(v);
         EXPECT_EQ(size.cx, 7);
@@ -114,7 +135,7 @@ TEST(ValueToHbitmap, AFileNameGivesABitmapOfTheFilesSize) {
     Value* bm = script_bitmap(12, 5, RGB(10, 200, 30));
     ASSERT_EQ(static_cast<MAXBitMap*>(bm)->bm->Save(path.c_str()), BMMRES_SUCCESS);
     SIZE size{};
-    HBITMAP gdi = value_to_hbitmap(new (GC_IN_HEAP) String(path.c_str()), &size);
+    HBITMAP gdi = value_to_hbitmap(kept(new (GC_IN_HEAP) String(path.c_str())), &size);
     DeleteFileA(path.c_str());
     ASSERT_NE(gdi, nullptr);
     EXPECT_EQ(size.cx, 12);

@@ -4,6 +4,8 @@
 #include "module_calls.h"
 #include "rollout_fixture.h"
 
+#include "maxscript/bitmaps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -211,6 +213,33 @@ TEST(DialogRollouts, SetBackgroundColorInstallsABrushOfTheColourOnTheControlsCla
     ASSERT_EQ(GetObjectA(brush, sizeof described, &described), static_cast<int>(sizeof described));
     EXPECT_EQ(described.lbColor, RGB(10, 20, 30));
     close_rollout(ro);
+}
+
+// The class's earlier brush is deleted when the module made it, never when
+// it did not: 70,000 recolourings leave room for other GDI objects.
+TEST(DialogRollouts, SetBackgroundColorDeletesOnlyTheBrushesItMade) {
+    Rollout* ro = make_rollout("recoloured_rollout", {{"label", "l", "Text"}});
+    open_rollout_dialog(ro, 200, 100, 10, 10);
+    HWND w = item_of(ro, "l")->control_window();
+    ASSERT_NE(w, nullptr);
+    HBRUSH own = CreateSolidBrush(RGB(7, 8, 9));
+    LONG_PTR before = SetClassLongPtrA(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(own));
+    Value* red = colour(255, 0, 0);
+    EXPECT_EQ(call("controls.setBackgroundColor", {item_of(ro, "l"), red}), ok);
+    LOGBRUSH described{};
+    EXPECT_EQ(GetObjectA(own, sizeof described, &described), static_cast<int>(sizeof described));  // not deleted
+    for (int i = 0; i < 70000; i++) call("controls.setBackgroundColor", {item_of(ro, "l"), red});
+    auto last = reinterpret_cast<HBRUSH>(GetClassLongPtrA(w, GCLP_HBRBACKGROUND));
+    ASSERT_EQ(GetObjectA(last, sizeof described, &described), static_cast<int>(sizeof described));
+    EXPECT_EQ(described.lbColor, RGB(255, 0, 0));
+    std::vector<Value*> text_args = {text("after"), text("Tahoma"), integer(10), red, colour(0, 0, 0),
+                                     real(0), real(0), integer(64), integer(32), name("left"), name("top"),
+                                     integer(0), integer(0)};
+    EXPECT_EQ(call("generateTextBitmap", text_args)->tag, &MAXBitMap_class);
+    // The class as it was (the module's last brush stays alive: it is its own).
+    SetClassLongPtrA(w, GCLP_HBRBACKGROUND, before);
+    close_rollout(ro);
+    DeleteObject(own);
 }
 
 }  // namespace

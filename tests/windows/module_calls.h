@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugins.h"
+#include "tests/kept_values.h"
 
 #include "maxscript/maxscript.h"
 
@@ -40,7 +41,7 @@ inline Value* script_function(const std::string& dotted) {
 inline Value* call(const std::string& dotted, std::vector<Value*> args) {
     Value* fn = script_function(dotted);
     if (!fn) throw std::runtime_error("no script function " + dotted);
-    return fn->apply(args.data(), static_cast<int>(args.size()));
+    return kept(fn->apply(args.data(), static_cast<int>(args.size())));
 }
 
 // The listener line of the script error a call raises; empty when none.
@@ -53,12 +54,12 @@ inline std::string error_of(const std::function<void()>& action) {
     return "";
 }
 
-inline Value* integer(int i) { return Integer::intern(i); }
-inline Value* real(float f) { return Float::intern(f); }
-inline Value* text(const char* s) { return new (GC_IN_HEAP) String(s); }
+inline Value* integer(int i) { return kept(Integer::intern(i)); }
+inline Value* real(float f) { return kept(Float::intern(f)); }
+inline Value* text(const char* s) { return kept(new (GC_IN_HEAP) String(s)); }
 inline Value* name(const char* s) { return Name::intern(s); }
-inline Value* point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
-inline Value* colour(int r, int g, int b) { return ColorValue::intern(RGB(r, g, b)); }
-inline Value* handle(HWND w) { return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(w))); }
+inline Value* point(float x, float y) { return kept(new (GC_IN_HEAP) Point2Value(x, y)); }
+inline Value* colour(int r, int g, int b) { return kept(ColorValue::intern(RGB(r, g, b))); }
+inline Value* handle(HWND w) { return kept(Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(w)))); }
 
 inline Point2 point_of(Value* v) { return v->to_point2(); }

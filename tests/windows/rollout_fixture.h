@@ -2,6 +2,7 @@
 // host's C++ API and kept from the collector for the whole test process.
 #pragma once
 
+#include "tests/kept_values.h"
 #include "maxscript/maxscript.h"
 #include "maxscript/rollouts.h"
 
@@ -15,13 +16,14 @@ struct ItemSpec {
 };
 
 inline Rollout* make_rollout(const char* rollout_name, const std::vector<ItemSpec>& items) {
-    auto* ro = new (GC_IN_HEAP) Rollout(Name::intern(rollout_name), new (GC_IN_HEAP) String(rollout_name));
+    Value* title = kept(new (GC_IN_HEAP) String(rollout_name));
+    auto* ro = new (GC_IN_HEAP) Rollout(Name::intern(rollout_name), title);
     protect_value(ro);
     for (const ItemSpec& spec : items) {
         RolloutItemDef def;
         def.keyword = Name::intern(spec.keyword);
         def.name = Name::intern(spec.name);
-        def.caption = new (GC_IN_HEAP) String(spec.caption);
+        def.caption = kept(new (GC_IN_HEAP) String(spec.caption));
         ro->add_item(def);
     }
     return ro;
@@ -42,7 +44,7 @@ inline RolloutControl* loose_control() {
 
 // A floater opened by the host's own newRolloutFloater.
 inline RolloutFloater* make_floater(const char* title, int width, int height) {
-    Value* args[] = {new (GC_IN_HEAP) String(title), Integer::intern(width), Integer::intern(height)};
+    Value* args[] = {kept(new (GC_IN_HEAP) String(title)), kept(Integer::intern(width)), kept(Integer::intern(height))};
     Value* f = get_global(Name::intern("newRolloutFloater"))->apply(args, 3);
     protect_value(f);
     return static_cast<RolloutFloater*>(f);

@@ -20,14 +20,14 @@ struct TextArgs {
     int width = 100, height = 50;
     Value* horizontal = Name::intern("left");
     Value* vertical = Name::intern("top");
-    Value* ignored[4] = {Float::intern(1.0f), Float::intern(2.0f), Integer::intern(3), Integer::intern(4)};
+    Value* ignored[4] = {real(1.0f), real(2.0f), integer(3), integer(4)};
 
     std::vector<Value*> list() const {
-        return {text_value(text), text_value(face), integer(font_height), ColorValue::intern(ink),
-                ColorValue::intern(paper), ignored[0], ignored[1], integer(width), integer(height), horizontal,
+        return {text_value(text), text_value(face), integer(font_height), kept(ColorValue::intern(ink)),
+                kept(ColorValue::intern(paper)), ignored[0], ignored[1], integer(width), integer(height), horizontal,
                 vertical, ignored[2], ignored[3]};
     }
-    static Value* text_value(const std::string& s) { return new (GC_IN_HEAP) String(s.c_str()); }
+    static Value* text_value(const std::string& s) { return ::text(s.c_str()); }
 };
 
 // The picture's pixels as COLORREFs, row by row from the top.

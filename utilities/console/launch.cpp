@@ -1,11 +1,14 @@
 #include "launch.h"
 
 #include "launch_record.h"
+#include "output_delivery.h"
 #include "reader.h"
 
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,18 +18,24 @@ namespace {
 // program would wait for a read.
 constexpr DWORD pipe_buffer_size = 64 * 1024;
 
-// Both ends start inheritable; the read end is taken back at once so that
-// only the write end reaches the program.
+// A pipe of its own name: its read end is overlapped, so the reader can
+// wait for output and for the program's end at once (an anonymous pipe
+// cannot be). Only the write end is inheritable.
 bool create_pipe(LaunchRecord& record) {
-    SECURITY_ATTRIBUTES attributes{};
-    attributes.nLength = sizeof(attributes);
-    attributes.lpSecurityDescriptor = nullptr;
-    attributes.bInheritHandle = TRUE;
-    HANDLE read_end = nullptr, write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, &attributes, pipe_buffer_size)) return false;
+    static LONG pipes_made = 0;
+    std::string name = "\\\\.\\pipe\\rivuvovi-console-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(InterlockedIncrement(&pipes_made));
+    HANDLE read_end = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, pipe_buffer_size, 0, nullptr);
+    if (read_end == INVALID_HANDLE_VALUE) return false;
     record.read_end.reset(read_end);
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.bInheritHandle = TRUE;
+    HANDLE write_end = CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr);
+    if (write_end == INVALID_HANDLE_VALUE) return false;
     record.write_end.reset(write_end);
-    return SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    return true;
 }
 
 // Hidden, without standard input, standard output and error on the pipe.
@@ -50,9 +59,15 @@ bool create_process(LaunchRecord& record, const char* command_line) {
     return true;
 }
 
+const char reader_error[] = "Error creating reader thread.\n";
+
 }  // namespace
 
 bool launch_console_command(const char* command_line, CharStream* output) {
+    if (!prepare_output_delivery()) {
+        output->puts(reader_error);
+        return false;
+    }
     auto record = std::make_unique<LaunchRecord>();
     if (!create_pipe(*record)) {
         output->puts("Error creating pipe\n");
@@ -64,6 +79,16 @@ bool launch_console_command(const char* command_line, CharStream* output) {
     }
     // The program has its copy; programs started later must not inherit one.
     SetHandleInformation(record->write_end.get(), HANDLE_FLAG_INHERIT, 0);
-    record->keep_output(output);
-    return start_reader(std::move(record));
+    // Kept alive until the reader's last entry reaches the main thread.
+    protect_value(output);
+    record->output = output;
+    if (start_reader(record)) return true;
+    // Without a reader nobody would see the output or the end: the program
+    // must not run on unseen (a retry would start a second copy).
+    TerminateProcess(record->process.get(), 1);
+    WaitForSingleObject(record->process.get(), 5000);
+    record.reset();
+    unprotect_value(output);
+    output->puts(reader_error);
+    return false;
 }

@@ -5,24 +5,23 @@
 
 #include "unique_handle.h"
 
-#include "maxscript/value.h"
+class CharStream;
 
 struct LaunchRecord {
     UniqueHandle write_end;  // the program's standard output and error
-    UniqueHandle read_end;
+    UniqueHandle read_end;   // overlapped
     UniqueHandle process;
     UniqueHandle primary_thread;
     DWORD process_id = 0;
     DWORD thread_id = 0;
-    CharStream* output = nullptr;  // protected from collection while the record lives
+    // Where the output goes. The reader never touches it: it queues the
+    // output for the main thread, which protected the stream at the start
+    // and releases it when the reader's last entry arrives.
+    CharStream* output = nullptr;
 
     LaunchRecord() = default;
     LaunchRecord(const LaunchRecord&) = delete;
     LaunchRecord& operator=(const LaunchRecord&) = delete;
-    // Closes the program's thread and process handles, then both pipe ends,
-    // then releases the stream.
+    // Closes the program's thread and process handles, then both pipe ends.
     ~LaunchRecord();
-
-    // Keeps the stream alive for the reader; the record's end releases it.
-    void keep_output(CharStream* stream);
 };

@@ -1,93 +1,114 @@
-// The reader: moves the program's output from the pipe into the stream in
-// chunks, until a pass finds the pipe empty after the program has ended.
+// The reader: carries the program's output from the pipe to the main
+// thread until the program has ended and the pipe holds nothing more.
 //
-// It runs no script code and makes no script values; the stream takes its
-// own lock for each write, so every chunk is one write and the chunks of a
-// command arrive in the order they were read.
+// It waits for output and for the program's end together, so a line is on
+// its way the moment it is written and a silent program costs nothing. It
+// runs no script code and touches no script value or stream: it queues
+// what it reads for the main thread (output_delivery.h).
 
 #include "reader.h"
 
-#include "maxscript/streams.h"
+#include "output_delivery.h"
 
-#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
 
-// The most that one write to the stream carries.
-constexpr DWORD chunk_limit = 4095;
 // The most that one read takes from the pipe: everything a full pipe holds,
-// so a busy program costs one read per pipe's worth rather than per chunk.
+// so a busy program costs one read per pipe's worth.
 constexpr DWORD read_limit = 64 * 1024;
+// The reader's whole stack: it keeps its buffer on the heap and calls little,
+// so hundreds of commands can run at once.
+constexpr SIZE_T reader_stack_size = 64 * 1024;
 
-// The pause of a pass that finds the pipe empty, spent waiting on the
-// process so that its end cuts the pause short. Within output the pauses
-// stay far shorter than a busy program takes to fill the pipe, so it is not
-// held up; only after a real silence do they grow to a bound that costs next
-// to nothing and still sees the next output quickly.
-constexpr DWORD short_pause_ms = 1;
-constexpr DWORD silent_pause_ms = 20;
-constexpr int passes_before_silence = 20;
+// One overlapped read at a time on the pipe's read end.
+class PipeReader {
+public:
+    explicit PipeReader(HANDLE pipe) : pipe_(pipe), done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), buffer_(read_limit) {
+        overlapped_.hEvent = done_.get();
+    }
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
 
-DWORD pause_after(int empty_passes) {
-    if (empty_passes <= 1) return 0;
-    return empty_passes <= passes_before_silence ? short_pause_ms : silent_pause_ms;
-}
+    bool ready() const { return done_ != nullptr; }
+    HANDLE done_event() const { return done_.get(); }
 
-// The number of bytes waiting in the pipe; false when the pipe fails.
-bool peek(HANDLE pipe, DWORD& waiting) {
-    waiting = 0;
-    DWORD copied = 0, left_in_message = 0;
-    return PeekNamedPipe(pipe, nullptr, 0, &copied, &waiting, &left_in_message);
-}
+    enum Started { failed, pending, completed };
+    // Starts a read; while output flows it completes at once.
+    Started start() {
+        overlapped_ = OVERLAPPED{};
+        overlapped_.hEvent = done_.get();
+        if (ReadFile(pipe_, buffer_.data(), read_limit, nullptr, &overlapped_)) return completed;
+        return GetLastError() == ERROR_IO_PENDING ? pending : failed;
+    }
+    // The bytes of the finished read (waiting for it when asked); an empty
+    // string when it failed or was cancelled without data.
+    std::string finish(bool wait) {
+        DWORD got = 0;
+        if (!GetOverlappedResult(pipe_, &overlapped_, &got, wait)) return std::string();
+        return std::string(buffer_.data(), got);
+    }
+    void cancel() { CancelIo(pipe_); }
+    DWORD waiting() const {
+        DWORD bytes = 0;
+        return PeekNamedPipe(pipe_, nullptr, 0, nullptr, &bytes, nullptr) ? bytes : 0;
+    }
 
-// Hands the bytes to the stream in chunks, each one text write. Zero bytes
-// cannot travel in text, so they alone are left out.
-void deliver(CharStream* stream, const char* bytes, DWORD length) {
-    char chunk[chunk_limit + 1];
-    for (DWORD at = 0; at < length; at += chunk_limit) {
-        const char* from = bytes + at;
-        char* end = std::remove_copy(from, from + std::min(chunk_limit, length - at), chunk, '\0');
-        if (end == chunk) continue;
-        *end = '\0';
-        stream->puts(chunk);
+private:
+    HANDLE pipe_;
+    UniqueHandle done_;
+    OVERLAPPED overlapped_{};
+    std::vector<char> buffer_;
+};
+
+// After the program's end every byte it wrote is in the pipe: a read that
+// was under way keeps what it got, then the rest is read while any waits.
+// A child of the program that still holds the pipe open does not keep the
+// command alive.
+void drain_after_end(PipeReader& reader, CharStream* stream) {
+    reader.cancel();
+    std::string last = reader.finish(true);
+    if (!last.empty()) queue_output(stream, std::move(last));
+    while (reader.waiting() > 0 && reader.start() != PipeReader::failed) {
+        std::string more = reader.finish(true);
+        if (more.empty()) return;
+        queue_output(stream, std::move(more));
     }
 }
 
 void pump(LaunchRecord& record) {
-    std::vector<char> buffer(read_limit);
-    HANDLE pipe = record.read_end.get();
-    // Only a pass that starts after the program's end and finds the pipe
-    // empty may stop: output written just before the end is still in it.
-    bool program_ended = false;
-    int empty_passes = 0;
+    PipeReader reader(record.read_end.get());
+    if (!reader.ready()) return;
+    HANDLE waits[] = {reader.done_event(), record.process.get()};
     for (;;) {
-        DWORD waiting;
-        if (!peek(pipe, waiting)) return;
-        if (waiting > 0) {
-            DWORD got = 0;
-            if (!ReadFile(pipe, buffer.data(), read_limit, &got, nullptr) || got == 0) return;
-            deliver(record.output, buffer.data(), got);
-            empty_passes = 0;
-        } else if (program_ended) {
+        PipeReader::Started started = reader.start();
+        if (started == PipeReader::failed) return;
+        // Output first: when both are signalled, the read is taken before
+        // the end is looked at.
+        if (started == PipeReader::pending && WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            drain_after_end(reader, record.output);  // the program ended, or the wait failed
             return;
-        } else {
-            empty_passes = std::min(empty_passes + 1, passes_before_silence + 1);
-            program_ended = WaitForSingleObject(record.process.get(), pause_after(empty_passes)) != WAIT_TIMEOUT;
         }
+        std::string bytes = reader.finish(false);
+        if (bytes.empty()) return;  // the pipe failed
+        queue_output(record.output, std::move(bytes));
     }
 }
 
 DWORD WINAPI reader_main(void* argument) {
+    CharStream* stream = nullptr;
     {
         std::unique_ptr<LaunchRecord> record(static_cast<LaunchRecord*>(argument));
+        stream = record->output;
         try {
             pump(*record);
         } catch (...) {
-            // A stream that cannot take more output ends the reader like a
-            // failing pipe; the host must not go down with it.
+            // Out of memory for a buffer ends the reader like a failing pipe;
+            // the host must not go down with it.
         }
-    }  // the record closes its handles in order, is freed, and releases the stream
+    }  // the record closes its handles in order and is freed
+    queue_release(stream);
     // The launcher pinned the module for this thread; the pin is dropped only
     // as the thread ends, so its code stays mapped until then.
     HMODULE self = nullptr;
@@ -118,11 +139,12 @@ private:
 
 }  // namespace
 
-bool start_reader(std::unique_ptr<LaunchRecord> record) {
+bool start_reader(std::unique_ptr<LaunchRecord>& record) {
     ModulePin pin;
     if (!pin.held()) return false;
     DWORD thread_id = 0;
-    UniqueHandle thread(CreateThread(nullptr, 0, reader_main, record.get(), 0, &thread_id));
+    UniqueHandle thread(CreateThread(nullptr, reader_stack_size, reader_main, record.get(),
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, &thread_id));
     if (!thread) return false;
     record.release();
     pin.hand_over();

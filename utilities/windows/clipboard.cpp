@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,12 +66,41 @@ private:
 };
 
 
-// The picture as a 24-bit packed DIB in a movable block: header and rows.
+// The picture as a 24-bit packed DIB in a movable block: the header, then
+// the rows bottom-up, each padded to 4 bytes (what Bitmap::ToDib makes).
+// The pixels are converted straight into the block: one copy of the
+// picture, not a DIB first and a copy of it after.
 ScopedGlobal picture_block(MAXBitMap* bitmap) {
-    ScopedLocalBlock dib(bitmap->bm->ToDib(24, nullptr, FALSE));
-    if (!dib) return nullptr;
-    auto* header = static_cast<BITMAPINFOHEADER*>(dib.get());
-    return movable_copy(header, header->biSizeImage + sizeof(BITMAPINFOHEADER));
+    const Bitmap* bm = bitmap->bm;
+    int width = bm->Width(), height = bm->Height();
+    if (width == 0 || height == 0) return nullptr;
+    size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+    ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * height));
+    if (!block) return block;
+    GlobalLockScope target(block.get());
+    if (!target.data()) return nullptr;
+    auto* header = static_cast<BITMAPINFOHEADER*>(target.data());
+    *header = BITMAPINFOHEADER{};
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;  // bottom-up
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = static_cast<DWORD>(stride * height);
+    BYTE* rows = reinterpret_cast<BYTE*>(header + 1);
+    std::vector<BMM_Color_32> row(width);
+    for (int y = 0; y < height; y++) {
+        if (!bm->GetPixels(0, y, width, row.data())) return nullptr;
+        BYTE* out = rows + stride * (height - 1 - y);
+        for (const BMM_Color_32& p : row) {
+            *out++ = p.b;
+            *out++ = p.g;
+            *out++ = p.r;
+        }
+        std::memset(out, 0, stride - static_cast<size_t>(width) * 3);
+    }
+    return block;
 }
 
 ScopedGlobal text_block(String* text) { return movable_copy(text->text.c_str(), text->text.size() + 1); }

@@ -13,9 +13,18 @@
 
 #include <string.h>
 
+#include <set>
+
 namespace {
 
 Value* new_point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
+
+// The brushes controls.setBackgroundColor made that a window class still
+// holds; they stay with their classes while the module is loaded.
+std::set<HBRUSH>& background_brushes() {
+    static std::set<HBRUSH> brushes;
+    return brushes;
+}
 
 typedef BOOL(WINAPI* RectReader)(HWND, LPRECT);
 
@@ -143,11 +152,16 @@ Value* controls_setBackgroundColor_cf(Value** arg_list, int count) {
     if (!control->parent_rollout) return undefined;
     HWND window = control->control_window();
     if (!window) return ok;
-    // The class keeps the brush for all its windows from now on, so it is
-    // never deleted here; the brush it held before may be shared, so that
-    // one is left alone too.
+    // The class keeps the brush for all its windows from now on. The brush
+    // it held before is deleted only when this module made it: a script that
+    // recolours in a handler would otherwise run out of GDI objects.
     HBRUSH brush = CreateSolidBrush(arg_list[1]->to_colorref());
-    SetClassLongA(window, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)));
+    if (!brush) return ok;
+    auto previous = reinterpret_cast<HBRUSH>(
+        SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush)));
+    std::set<HBRUSH>& made = background_brushes();
+    made.insert(brush);
+    if (made.erase(previous)) DeleteObject(previous);
     return ok;
 }
 
@@ -213,7 +227,8 @@ Value* windows_getWindowRect_cf(Value** arg_list, int count) {
     check_arg_count(windows.getWindowRect, 1, count);
     RECT rect{0, 0, 0, 0};
     if (HWND window = value_to_hwnd(arg_list[0])) GetWindowRect(window, &rect);
-    auto* result = new (GC_IN_HEAP) Array(4);
+    ScopedAllocFrame frame;  // the array, while its Integers are made
+    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(4)));
     for (LONG edge : {rect.left, rect.top, rect.right, rect.bottom}) result->append(Integer::intern(edge));
     return result;
 }

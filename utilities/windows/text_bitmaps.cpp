@@ -16,9 +16,11 @@
 
 namespace {
 
+// The converted texts are copies: a conversion's text lives only until the
+// next conversion, and the text and the face may come from one stream.
 struct TextLayout {
-    const char* text;
-    const char* face;
+    std::string text;
+    std::string face;
     int font_height;
     COLORREF text_colour;
     COLORREF background;
@@ -76,16 +78,33 @@ size_t block_size(const TextLayout& t) {
     return static_cast<size_t>(size);
 }
 
-int line_count(const char* text) { return 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\n')); }
+// Lines as DrawText breaks them: at a CR, an LF or a CR LF pair.
+int line_count(const std::string& text) {
+    int lines = 1;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
+        lines++;
+    }
+    return lines;
+}
 
 int floor_half(int64_t v) { return static_cast<int>(v >= 0 ? v / 2 : (v - 1) / 2); }
 
 int clamp_to_int(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Top of the text rectangle: the block of lines at the top, centred (its
-// offset halved toward minus infinity) or at the bottom.
-int text_top(const TextLayout& t) {
-    int64_t spare = int64_t(t.height) - int64_t(line_count(t.text)) * t.font_height;
+// offset halved toward minus infinity) or at the bottom. A positive font
+// height is the line height; for 0 or less (a character height, or the
+// default) it is the selected font's own.
+int text_top(HDC dc, const TextLayout& t) {
+    int line_height = t.font_height;
+    if (line_height <= 0) {
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        line_height = metrics.tmHeight;
+    }
+    int64_t spare = int64_t(t.height) - int64_t(line_count(t.text)) * line_height;
     if (t.vertical == 1) return clamp_to_int(floor_half(spare));
     if (t.vertical == 2) return clamp_to_int(spare);
     return 0;
@@ -95,7 +114,7 @@ void draw_text(HDC dc, const TextLayout& t) {
     LOGFONTA description{};
     description.lfHeight = t.font_height;
     // The face field holds 31 characters and the NUL; longer names are cut.
-    lstrcpynA(description.lfFaceName, t.face, LF_FACESIZE);
+    lstrcpynA(description.lfFaceName, t.face.c_str(), LF_FACESIZE);
     ScopedFont font(CreateFontIndirectA(&description));
     ScopedSelect font_selected(dc, font.get());
     ScopedBrush brush(CreateSolidBrush(t.background));
@@ -104,8 +123,8 @@ void draw_text(HDC dc, const TextLayout& t) {
     SetTextColor(dc, t.text_colour);
     RECT canvas{0, 0, t.width, t.height};
     FillRect(dc, &canvas, brush.get());
-    RECT text_rect{0, text_top(t), t.width, t.height};
-    DrawTextA(dc, t.text, static_cast<int>(std::strlen(t.text)), &text_rect, t.horizontal);
+    RECT text_rect{0, text_top(dc, t), t.width, t.height};
+    DrawTextA(dc, t.text.c_str(), static_cast<int>(t.text.size()), &text_rect, t.horizontal);
 }
 
 void fill_dib_header(BITMAPINFOHEADER& h, const TextLayout& t) {

@@ -107,6 +107,9 @@ public:
 
     void DeleteThis();
 
+    // Bitmaps made and not yet deleted, in this process (for tests).
+    static int LiveCount();
+
 private:
     friend class BitmapManager;
     // The pixels are left unset: each maker fills them.

@@ -38,6 +38,9 @@ MXS_API bool run_script(const std::string& text, const std::string& source_name,
 // then waits for more lines).
 MXS_API bool script_is_incomplete(const std::string& text);
 
+// "line 12 of test.ms": where the calling thread's script is, for reports.
+MXS_API std::string script_position();
+
 // Assertions the assert_* functions have made in this process.
 struct AssertionCounts {
     int passed;

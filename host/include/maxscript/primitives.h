@@ -71,6 +71,10 @@ MXS_API Value* get_global(Value* name);  // null when there is none
 MXS_API void set_global(Value* name, Value* value);
 MXS_API void gc_trace_globals();
 
+// Withdraws the struct globals and rollout keywords a module registered
+// (the loader calls it before it frees a module).
+MXS_API void withdraw_module(HMODULE module);
+
 // What the host recorded, in order: for --list and for tests.
 struct Registration {
     enum Kind { primitive, struct_global, rollout_keyword, metaclass } kind;

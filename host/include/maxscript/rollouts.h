@@ -103,7 +103,9 @@ extern MXS_API Value* n_caption;
 class MXS_API RolloutControl : public Value {
 public:
     // Keeps its own copy of the parameter array; cls null means
-    // RolloutControl_class. Reads `enabled:` and `visible:`.
+    // RolloutControl_class. Reads `enabled:` and `visible:`. Roots the new
+    // control in the innermost root frame, so a derived constructor may make
+    // values; the host calls factories inside a frame of their own.
     RolloutControl(Value* name, Value* caption, Value** props, int prop_count, ValueMetaClass* cls = nullptr);
     ~RolloutControl() override;
 

@@ -1,11 +1,12 @@
 // The stand-in MAXScript runtime: character streams.
-// Every write and every read of a stream's contents holds the stream's own
-// lock, so a second thread (a console command's reader) can write to a
-// stream that the script uses at the same time.
+// Streams are not thread-safe, as on the platform: only the main thread
+// may write or read them. Every write and read checks that, and a use from
+// another thread ends the process with a message.
 #pragma once
 
 #include "value.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void flush();
 
-    // Holds the stream's lock for a sequence of writes that must stay together.
+    // Marks a sequence of writes that belong together. There is no lock
+    // (streams belong to the main thread); it checks the calling thread.
     class MXS_API Lock {
     public:
         explicit Lock(CharStream* s);
@@ -33,12 +35,9 @@ public:
     };
 
 protected:
-    // Called with the lock held.
+    // What write and flush do, on the main thread.
     virtual void write_locked(const char* text, size_t length) = 0;
     virtual void flush_locked();
-
-private:
-    CRITICAL_SECTION lock_;
 };
 
 // A stream over text held in memory; appends in amortised constant time.
@@ -48,7 +47,7 @@ class MXS_API StringStream : public CharStream {
 public:
     explicit StringStream(const char* initial = "");
 
-    std::string contents();  // a copy, taken under the lock
+    std::string contents();  // a copy
     size_t length();
     void reset();            // empties it
 
@@ -69,12 +68,13 @@ protected:
     void write_locked(const char* text, size_t length) override;
 
 private:
-    std::string text_from(size_t position);  // called with the lock held
+    std::string text_from(size_t position);
 
     std::vector<std::string> blocks_;
     size_t length_ = 0;
     size_t read_pos_ = 0;
-    std::string snapshot_;  // what to_string last handed out
+    std::unique_ptr<char[]> snapshot_;        // what to_string last handed out
+    std::unique_ptr<char[]> stale_snapshot_;  // the one before, poisoned
 };
 
 // The listener: the runner's standard output.

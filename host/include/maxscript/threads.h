@@ -1,9 +1,14 @@
 // The stand-in MAXScript runtime: per-thread state, root frames, collection.
 //
-// The collector runs only at safe points (an explicit gc(), the runner
-// between top-level statements), so C++ code never roots its temporaries.
-// What must stay alive across a safe point is held by a root: a global, a
-// value in a registered root frame, a protected value, or a root tracer.
+// The collector may run at any allocation, as the platform's does: a value
+// that C++ code holds across another allocation must be held by a root (a
+// global, a value in a registered root frame, a protected value, or a root
+// tracer). Only a block whose constructor has not begun is safe by itself.
+// Normally collection runs at safe points (an explicit gc(), the runner
+// between top-level statements and at loop back-edges); with the
+// environment variable MXS_GC_STRESS=1 it runs at every allocation
+// (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
+// at the first chance.
 #pragma once
 
 #include "value.h"
@@ -46,7 +51,13 @@ public:
     ScopedAllocFrame& operator=(const ScopedAllocFrame&) = delete;
 };
 
-// Values used by another thread: counted, so nested protections nest.
+// The main thread: the first that used the runtime. Streams, protections
+// and the collector belong to it; a use from another thread ends the
+// process with a message naming what was used.
+MXS_API void require_main_thread(const char* what);
+
+// Values kept alive for another thread's sake: counted, so nested
+// protections nest. Main thread only.
 MXS_API void protect_value(Value* v);
 MXS_API void unprotect_value(Value* v);
 
@@ -63,6 +74,8 @@ struct GcStats {
     size_t live_values;
     size_t collections;
     size_t freed_total;
+    size_t quarantined_bytes;  // freed values kept poisoned before reuse (bounded)
 };
 MXS_API GcStats gc_stats();
-MXS_API bool gc_poisoning();  // freed values are poisoned and never reused
+MXS_API bool gc_poisoning();  // freed values are poisoned and quarantined before reuse
+MXS_API bool gc_stress();     // every allocation may collect (MXS_GC_STRESS)

@@ -84,6 +84,9 @@ public:
     virtual Value* eval();
 
     // Conversions; each raises ConversionError when the value has no such form.
+    // The text of to_string lives only until the next conversion (a stream
+    // hands out a snapshot that its next to_string replaces) or until the
+    // value is freed: copy it when you hold more than one.
     virtual const char* to_string();
     virtual int to_int();
     virtual float to_float();
