@@ -91,9 +91,10 @@ CoolButton::CoolButton(Value* name, Value* caption, Value** params, int count)
       back_color_down(host_color(COLOR_ID_BACKGROUND)),
       text_color_down(host_color(COLOR_ID_TEXT)),
       border_color1(host_color(COLOR_ID_LIGHT_EDGE)),
-      border_color2(host_color(COLOR_ID_DARK_EDGE)),
-      horizontal_alignment(align_center()),
-      vertical_alignment(align_center()) {}
+      border_color2(host_color(COLOR_ID_DARK_EDGE)) {
+    // Interning may allocate, so it runs once every member is initialised.
+    horizontal_alignment = vertical_alignment = align_center();
+}
 
 CoolButton::~CoolButton() {
     // The windows belong to the rollout's window; a window that outlives

@@ -60,8 +60,10 @@ public:
     COLORREF back_color_disabled, text_color_disabled1, text_color_disabled2;
     COLORREF back_color_down, text_color_down;
     COLORREF border_color1, border_color2;
-    Value* horizontal_alignment;
-    Value* vertical_alignment;
+    // The script values are null until the constructor's body sets them:
+    // a collection while the object is being built traces them.
+    Value* horizontal_alignment = nullptr;
+    Value* vertical_alignment = nullptr;
     Point2 text_padding{4.0f, 4.0f};
     Point2 text_offset{0.0f, 0.0f};
     Point2 text_down_offset{1.0f, 1.0f};
