@@ -174,10 +174,10 @@ Value* DragControl::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
     if (prop == n_width || prop == n_height) return size(prop);
     const SplitterProperty* own = own_property(prop);
-    if (!own || !own->get) return ModuleControl::get_property(arg_list, count);
+    if (!own) return ModuleControl::get_property(arg_list, count);
     IDragCtrl* drag = drag_ctrl();
     if (!drag) return undefined;
-    Value* v = own->get(*drag);
+    Value* v = own->get ? own->get(*drag) : nullptr;
     return v ? v : ModuleControl::get_property(arg_list, count);
 }
 

@@ -4,8 +4,9 @@
 //
 // Its settings live in the window's object only. While the rollout is not
 // open, the splitter's own properties read undefined and their sets do
-// nothing and convert nothing (width and height included; clipto is never
-// read), and a reopened rollout starts from the declared parameters again.
+// nothing and convert nothing (width and height included, and clipto, which
+// an open splitter does not read back), and a reopened rollout starts from
+// the declared parameters again.
 #pragma once
 
 #include "controls/coolbutton/control_class.h"

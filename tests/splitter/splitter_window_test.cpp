@@ -115,6 +115,21 @@ TEST_F(SplitterTest, AnOutlineFollowsTheMouseAndGoesWithTheDrag) {
     EXPECT_EQ(client_pixels(parent), before);
 }
 
+TEST_F(SplitterTest, AnOutlineIsDrawnOnTheClipWindowOnly) {
+    HWND clip = CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 100, 300, 100, parent, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    drag->SetClipWindow(clip);
+    RECT client{};
+    GetClientRect(parent, &client);
+    std::vector<DWORD> before = client_pixels(parent);
+    press(5, 5);
+    // At (60, 90) of the parent, half over the clip window: only that half shows.
+    move(15, 55);
+    expect_checkerboard(before, client_pixels(parent), RECT{60, 100, 120, 110}, client.right);
+    release(5, 5);
+    EXPECT_EQ(client_pixels(parent), before);
+}
+
 TEST_F(SplitterTest, AnOutlineIsErasedWhereItWasDrawn) {
     // The clip window changes mid-drag: the old outline still goes.
     HWND other = CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 100, 300, 100, parent, nullptr,
