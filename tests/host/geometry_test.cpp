@@ -4,6 +4,7 @@
 #include "max/scene.h"
 #include "max/strclass.h"
 #include "maxscript/maxscript.h"
+#include "tests/kept_values.h"
 
 #include <gtest/gtest.h>
 
@@ -218,10 +219,8 @@ TEST(Scene, TheObjectTransformIsTheOffsetThenTheNode) {
 
 TEST(SceneValues, NodeValuesNameTheirNodeByHandle) {
     INode* node = CreateDummyNode("valued", {1, 2, 3});
-    auto* first = new (GC_IN_HEAP) MAXNode(node);
-    auto* second = new (GC_IN_HEAP) MAXNode(node);
-    protect_value(first);
-    protect_value(second);
+    auto* first = kept(new (GC_IN_HEAP) MAXNode(node));
+    auto* second = kept(new (GC_IN_HEAP) MAXNode(node));
     EXPECT_TRUE(first->equals(second));
     EXPECT_EQ(first->to_node(), node);
     EXPECT_EQ(first->to_reftarg(), static_cast<ReferenceTarget*>(node));
@@ -231,13 +230,11 @@ TEST(SceneValues, NodeValuesNameTheirNodeByHandle) {
     EXPECT_TRUE(first->is_deleted());
     EXPECT_THROW(first->to_node(), RuntimeError);
     EXPECT_EQ(printed_form(second), "<Deleted scene node>");
-    unprotect_value(first);
-    unprotect_value(second);
 }
 
 TEST(SceneValues, OtherValuesConvertToNoSceneValue) {
     for (Value* v : {static_cast<Value*>(Integer::intern(5)), undefined,
-                     static_cast<Value*>(new (GC_IN_HEAP) QuatValue(Quat{}))}) {
+                     static_cast<Value*>(kept(new (GC_IN_HEAP) QuatValue(Quat{})))}) {
         EXPECT_THROW(v->to_node(), ConversionError);
         EXPECT_THROW(v->to_matrix3(), ConversionError);
         EXPECT_THROW(v->to_reftarg(), ConversionError);
