@@ -25,3 +25,32 @@ BOOL ModuleControl::is_kind_of(ValueMetaClass* cls) {
 }
 
 void ModuleControl::sprin1(CharStream* s) { s->printf(print_format, name->to_string()); }
+
+namespace {
+
+// The window's rectangle in the client coordinates of its rollout's window.
+RECT rect_in_rollout(HWND window, Rollout* ro) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, ro->page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+}  // namespace
+
+Value* ModuleControl::window_extent(Value* which) {
+    HWND window = control_window();
+    if (!window) return undefined;
+    RECT r = rect_in_rollout(window, parent_rollout);
+    return Integer::intern(which == n_width ? r.right - r.left : r.bottom - r.top);
+}
+
+bool ModuleControl::set_window_extent(Value* which, int extent) {
+    HWND window = control_window();
+    if (!window) return false;
+    RECT r = rect_in_rollout(window, parent_rollout);
+    int width = which == n_width ? extent : r.right - r.left;
+    int height = which == n_height ? extent : r.bottom - r.top;
+    SetWindowPos(window, nullptr, r.left, r.top, width, height, SWP_NOZORDER);
+    return true;
+}

@@ -25,6 +25,15 @@ public:
     void sprin1(CharStream* s) override;
 
 protected:
+    // The control's window in its rollout's window: its width or its height
+    // (which is n_width or n_height) in pixels, undefined while there is no
+    // window.
+    Value* window_extent(Value* which);
+    // Gives the window that width or height, keeping its place and its
+    // other extent and its place in the z-order; false while there is no
+    // window (nothing changes then).
+    bool set_window_extent(Value* which, int extent);
+
     // print_format has one %s, the item's name; it must outlive the control
     // (a string literal).
     ModuleControl(Value* name, Value* caption, Value** params, int count, ValueMetaClass& script_class,

@@ -150,29 +150,9 @@ IDragCtrl* DragControl::drag_ctrl() {
     return w && w == splitter_window ? drag_ctrl_of(w) : nullptr;
 }
 
-Value* DragControl::size(Value* property) {
-    HWND w = control_window();
-    if (!w) return undefined;
-    RECT r{};
-    GetWindowRect(w, &r);
-    return Integer::intern(property == n_width ? r.right - r.left : r.bottom - r.top);
-}
-
-void DragControl::resize(Value* property, Value* extent) {
-    HWND w = control_window();
-    if (!w) return;
-    int new_extent = extent->to_int();
-    RECT r{};
-    GetWindowRect(w, &r);
-    MapWindowPoints(nullptr, parent_rollout->page, reinterpret_cast<POINT*>(&r), 2);
-    int width = property == n_width ? new_extent : r.right - r.left;
-    int height = property == n_height ? new_extent : r.bottom - r.top;
-    SetWindowPos(w, nullptr, r.left, r.top, width, height, SWP_NOZORDER);
-}
-
 Value* DragControl::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
-    if (prop == n_width || prop == n_height) return size(prop);
+    if (prop == n_width || prop == n_height) return window_extent(prop);
     const SplitterProperty* own = own_property(prop);
     if (!own) return ModuleControl::get_property(arg_list, count);
     IDragCtrl* drag = drag_ctrl();
@@ -185,7 +165,7 @@ Value* DragControl::set_property(Value** arg_list, int count) {
     Value* value = arg_list[0];
     Value* prop = arg_list[1];
     if (prop == n_width || prop == n_height) {
-        resize(prop, value);
+        if (control_window()) set_window_extent(prop, value->to_int());  // converts nothing while closed
         return value;
     }
     const SplitterProperty* own = own_property(prop);

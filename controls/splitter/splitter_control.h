@@ -29,8 +29,6 @@ private:
     DWORD declared_flags() const;
     COLORREF declared_colour(Value* key, int host_colour_id) const;
     IDragCtrl* drag_ctrl();
-    Value* size(Value* property);
-    void resize(Value* property, Value* extent);
 
     HWND splitter_window = nullptr;  // made by the last opening of the rollout
 };

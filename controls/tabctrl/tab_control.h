@@ -91,7 +91,6 @@ private:
 
     Value* get_numbered(Value* prop, bool* matched);
     Value* set_numbered(Value* value, Value* prop, bool* matched);
-    Value* get_size(Value* prop);
     void set_size(Value* prop, Value* value);
 
     int selected_index = -1;

@@ -66,15 +66,6 @@ Numbered numbered_kind(Value* prop, int count, int* index) {
     return kind;
 }
 
-// The tab window's rectangle in the rollout's window; false while closed.
-bool tab_rect(RolloutControl* control, HWND* window, RECT* r) {
-    *window = control->control_window();
-    if (!*window) return false;
-    GetWindowRect(*window, r);
-    MapWindowPoints(nullptr, control->parent_rollout->page, reinterpret_cast<POINT*>(r), 2);
-    return true;
-}
-
 }  // namespace
 
 BOOL TabControl::handle_control_message(Rollout* ro, UINT message, WPARAM wParam, LPARAM) {
@@ -87,22 +78,8 @@ BOOL TabControl::handle_control_message(Rollout* ro, UINT message, WPARAM wParam
     return FALSE;
 }
 
-Value* TabControl::get_size(Value* prop) {
-    HWND window;
-    RECT r;
-    if (!tab_rect(this, &window, &r)) return undefined;
-    return Integer::intern(prop == n_width ? r.right - r.left : r.bottom - r.top);
-}
-
 void TabControl::set_size(Value* prop, Value* value) {
-    int extent = value->to_int();
-    HWND window;
-    RECT r;
-    if (!tab_rect(this, &window, &r)) return;
-    int width = prop == n_width ? extent : r.right - r.left;
-    int height = prop == n_height ? extent : r.bottom - r.top;
-    SetWindowPos(window, nullptr, r.left, r.top, width, height, SWP_NOZORDER);
-    LayoutPages();
+    if (set_window_extent(prop, value->to_int())) LayoutPages();
 }
 
 Value* TabControl::get_numbered(Value* prop, bool* matched) {
@@ -131,7 +108,7 @@ Value* TabControl::set_numbered(Value* value, Value* prop, bool* matched) {
 Value* TabControl::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
     const TabNames& n = names();
-    if (prop == n_width || prop == n_height) return get_size(prop);
+    if (prop == n_width || prop == n_height) return window_extent(prop);
     if (prop == n.pages) return GetPages();
     if (prop == n.selection) return Integer::intern(selected_index + 1);
     if (prop == n.selected) return has_page(selected_index) ? pages[selected_index] : undefined;

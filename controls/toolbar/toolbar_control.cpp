@@ -27,14 +27,6 @@ void apply_setting(ICustToolbar* toolbar, Value* name, Value* value) {
         toolbar->SetBottomBorder(value->to_bool());
 }
 
-// A window's rectangle in the client coordinates of another.
-RECT rect_in(HWND window, HWND other) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    MapWindowPoints(nullptr, other, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 char tooltip_text[] = "Do Nothing Up";
 
 }  // namespace
@@ -89,22 +81,6 @@ ICustToolbar* ToolbarControl::live_toolbar() {
     return toolbar.get();
 }
 
-Value* ToolbarControl::window_extent(Value* prop) {
-    HWND window = control_window();
-    if (!window) return undefined;
-    RECT r = rect_in(window, parent_rollout->page);
-    return Integer::intern(prop == n_width ? r.right - r.left : r.bottom - r.top);
-}
-
-void ToolbarControl::set_window_extent(Value* prop, Value* value) {
-    HWND window = control_window();
-    if (!window) return;
-    RECT r = rect_in(window, parent_rollout->page);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    (prop == n_width ? width : height) = value->to_int();
-    SetWindowPos(window, nullptr, r.left, r.top, width, height, SWP_NOZORDER);
-}
-
 Value* ToolbarControl::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
     if (prop == n_width || prop == n_height) return window_extent(prop);
@@ -115,7 +91,7 @@ Value* ToolbarControl::set_property(Value** arg_list, int count) {
     Value* value = arg_list[0];
     Value* prop = arg_list[1];
     if (prop == n_width || prop == n_height) {
-        set_window_extent(prop, value);
+        if (control_window()) set_window_extent(prop, value->to_int());  // converts nothing while closed
         return value;
     }
     if (is_setting(prop)) {

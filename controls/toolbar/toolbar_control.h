@@ -29,9 +29,6 @@ public:
     ICustToolbar* live_toolbar();
 
 private:
-    Value* window_extent(Value* prop);
-    void set_window_extent(Value* prop, Value* value);
-
     HWND toolbar_window = nullptr;
     // Declared before the image list, so the list is destroyed first and the
     // interface given back after it.

@@ -8,6 +8,7 @@
 // listener reads expressions from standard input. The exit status is 0
 // when no error escaped and no assertion failed.
 
+#include "host_process.h"
 #include "plugins.h"
 
 #include "maxscript/maxscript.h"
@@ -23,48 +24,6 @@
 namespace {
 
 const char usage[] = "usage: mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [-e EXPR]... [FILE.ms]...";
-
-// The words on the crashed thread's stack that point into a loaded module:
-// likely return addresses, for addr2line (module file, offset from its base).
-void print_stack_code_addresses(const CONTEXT* context) {
-    auto* sp = reinterpret_cast<const uintptr_t*>(context->Esp);
-    MEMORY_BASIC_INFORMATION stack{};
-    VirtualQuery(sp, &stack, sizeof stack);
-    auto* end = reinterpret_cast<const uintptr_t*>(static_cast<const char*>(stack.BaseAddress) + stack.RegionSize);
-    int shown = 0;
-    for (; sp < end && shown < 24; sp++) {
-        HMODULE module = nullptr;
-        if (*sp < 0x10000) continue;
-        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                reinterpret_cast<LPCSTR>(*sp), &module))
-            continue;
-        char name[MAX_PATH];
-        DWORD n = GetModuleFileNameA(module, name, MAX_PATH);
-        const char* base = name + n;
-        while (base > name && base[-1] != '\\') base--;
-        std::fprintf(stderr, "  %s+0x%lx\n", base, static_cast<unsigned long>(*sp - reinterpret_cast<uintptr_t>(module)));
-        shown++;
-    }
-}
-
-// A crash ends the process with a message instead of a debugger dialog.
-LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "mxshost: crashed with exception 0x%08lX at %p\n",
-                 info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
-    std::fprintf(stderr, "mxshost: the script was at %s\n", script_position().c_str());
-    print_stack_code_addresses(info->ContextRecord);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-std::string exe_folder() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of("\\/"));
-}
 
 const char* kind_name(Registration::Kind kind) {
     switch (kind) {
@@ -194,8 +153,7 @@ DWORD WINAPI interpreter_thread(void* run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetUnhandledExceptionFilter(report_crash);
+    report_crashes_as("mxshost");
     // Lines end in \n alone, as the listener writes them, also into pipes.
     _setmode(_fileno(stdout), _O_BINARY);
 

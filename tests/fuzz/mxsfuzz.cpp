@@ -16,6 +16,7 @@
 // written to the log first, so after a crash the log's last line is the one
 // that did it.
 
+#include "host_process.h"
 #include "plugins.h"
 
 #include "maxscript/headroom.h"
@@ -28,22 +29,6 @@
 #include <vector>
 
 namespace {
-
-LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
-    std::fflush(nullptr);
-    std::fprintf(stderr, "mxsfuzz: crashed with exception 0x%08lX at %p\n", info->ExceptionRecord->ExceptionCode,
-                 info->ExceptionRecord->ExceptionAddress);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-std::string exe_folder() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of("\\/"));
-}
 
 // The pool's globals; the prelude makes them once.
 const char prelude[] = R"(
@@ -256,8 +241,7 @@ bool parse(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetUnhandledExceptionFilter(report_crash);
+    report_crashes_as("mxsfuzz");
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: mxsfuzz [--seed N] [--calls N] [--log FILE]\n");
