@@ -117,6 +117,58 @@ Value* change_case(Value** arg_list, int count, const char* fn, int (*change)(in
 Value* toUpper_cf(Value** arg_list, int count) { return change_case(arg_list, count, "toUpper", std::toupper); }
 Value* toLower_cf(Value** arg_list, int count) { return change_case(arg_list, count, "toLower", std::tolower); }
 
+// stricmp a b: below 0, 0 or above 0 as a sorts before, with or after b,
+// case ignored.
+Value* stricmp_cf(Value** arg_list, int count) {
+    check_arg_count(stricmp, 2, count);
+    std::string a = arg_list[0]->to_string(), b = arg_list[1]->to_string();
+    auto lower = [](std::string& s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    lower(a);
+    lower(b);
+    return Integer::intern(a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0);
+}
+
+// A printf conversion without its '%': flags, a width and a precision of at
+// most three digits each, then one of d i o u x X c e E f g G.
+bool valid_print_format(const std::string& f) {
+    size_t i = f.find_first_not_of("-+ #0");
+    if (i == std::string::npos) return false;
+    size_t digits = f.find_first_not_of("0123456789", i);
+    if (digits == std::string::npos || digits - i > 3) return false;
+    i = digits;
+    if (f[i] == '.') {
+        digits = f.find_first_not_of("0123456789", i + 1);
+        if (digits == std::string::npos || digits - i - 1 > 3) return false;
+        i = digits;
+    }
+    return i + 1 == f.size() && std::string("diouxXceEfgG").find(f[i]) != std::string::npos;
+}
+
+// formattedPrint v format:"03d": the number printed by that conversion;
+// without format:, the value as print shows it.
+Value* formattedPrint_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given != 1) throw ArgCountError("formattedPrint", 1, given);
+    Value* v = arg_list[0];
+    Value* format = key_arg(format);
+    if (format == unsupplied) {
+        StringStream s;
+        v->sprin1(&s);
+        return new_string(s.contents());
+    }
+    std::string spec = format->to_string();
+    if (!valid_print_format(spec)) throw RuntimeError("formattedPrint: not a number format: ", format);
+    spec = "%" + spec;
+    char text[2048];  // the widest: 999 digits of width or precision, 39 before the point
+    if (std::string("eEfgG").find(spec.back()) != std::string::npos)
+        std::snprintf(text, sizeof text, spec.c_str(), static_cast<double>(v->to_float()));
+    else
+        std::snprintf(text, sizeof text, spec.c_str(), v->to_int());
+    return new_string(text);
+}
+
 // replace s start count new: count characters from the 1-based start replaced.
 Value* replace_cf(Value** arg_list, int count) {
     check_arg_count(replace, 4, count);
@@ -700,6 +752,8 @@ Primitive trimRight_p("trimRight", trimRight_cf);
 Primitive toUpper_p("toUpper", toUpper_cf);
 Primitive toLower_p("toLower", toLower_cf);
 Primitive replace_p("replace", replace_cf);
+Primitive stricmp_p("stricmp", stricmp_cf);
+Primitive formattedPrint_p("formattedPrint", formattedPrint_cf);
 Primitive getColor_p("getColor", "colorMan", getColor_cf);
 Primitive getScreenWidth_p("getScreenWidth", "systemTools", getScreenWidth_cf);
 Primitive getScreenHeight_p("getScreenHeight", "systemTools", getScreenHeight_cf);

@@ -67,6 +67,30 @@ Value* sort_cf(Value** arg_list, int count) {
     return a;
 }
 
+// qsort array fn [start:] [end:]: in place by fn a b, which answers a
+// number below 0, 0 or above 0. The order is made on a copy, so an error
+// in fn leaves the array as it was.
+Value* qsort_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given != 2) throw ArgCountError("qsort", 2, given);
+    Array* a = array_arg("qsort", arg_list[0]);
+    Value* compare = arg_list[1];
+    int size = static_cast<int>(a->data.size());
+    Value* start_arg = key_arg(start);
+    Value* end_arg = key_arg(end);
+    int first = start_arg == unsupplied ? 1 : std::max(1, start_arg->to_int());
+    int last = end_arg == unsupplied ? size : std::min(size, end_arg->to_int());
+    if (first >= last) return ok;
+    std::vector<Value*> order(a->data.begin() + first - 1, a->data.begin() + last);
+    std::stable_sort(order.begin(), order.end(), [compare](Value* x, Value* y) {
+        Value* pair[] = {x, y};
+        return compare->apply(pair, 2)->to_float() < 0;
+    });
+    if (a->data.size() != static_cast<size_t>(size)) throw RuntimeError("qsort: the array changed while sorting: ", a);
+    std::copy(order.begin(), order.end(), a->data.begin() + first - 1);
+    return ok;
+}
+
 // amin/amax of an array or of the arguments; undefined for none.
 Value* extreme(Value** arg_list, int count, bool largest) {
     std::vector<Value*> values(arg_list, arg_list + count);
@@ -225,6 +249,7 @@ Primitive join_p("join", join_cf);
 Primitive appendIfUnique_p("appendIfUnique", appendIfUnique_cf);
 Primitive makeUniqueArray_p("makeUniqueArray", makeUniqueArray_cf);
 Primitive sort_p("sort", sort_cf);
+Primitive qsort_p("qsort", qsort_cf);
 Primitive amin_p("amin", amin_cf);
 Primitive amax_p("amax", amax_cf);
 Primitive sin_p(math_functions[0].name, unary_math<0>);
