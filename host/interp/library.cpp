@@ -499,6 +499,28 @@ Value* skipToString_cf(Value** arg_list, int count) {
     return undefined;
 }
 
+// readValue stream: the next value written as script text (a number, a
+// "string", a #name, a [point], a #(array)), read up to and with the blank,
+// comma, semicolon or line end after it and evaluated as execute would.
+Value* readValue_cf(Value** arg_list, int count) {
+    check_arg_count(readValue, 1, count);
+    Reader r("readValue", arg_list[0]);
+    while (r.peek() >= 0 && std::isspace(r.peek())) r.get();
+    if (r.at_end()) throw RuntimeError("readValue: no value before the end of the stream");
+    std::string text;
+    int depth = 0;
+    bool quoted = false;
+    for (int c = r.peek(); c >= 0; c = r.peek()) {
+        if (!quoted && depth == 0 && (std::isspace(c) || c == ',' || c == ';')) break;
+        text += static_cast<char>(r.get());
+        if (c == '"' && (text.size() < 2 || text[text.size() - 2] != '\\')) quoted = !quoted;
+        if (!quoted && (c == '[' || c == '(')) depth++;
+        if (!quoted && (c == ']' || c == ')')) depth--;
+    }
+    r.get();  // the delimiter ends this value
+    return execute_text(text.c_str());
+}
+
 Value* skipToNextLine_cf(Value** arg_list, int count) {
     check_arg_count(skipToNextLine, 1, count);
     Reader("skipToNextLine", arg_list[0]).until("\n");
@@ -774,6 +796,7 @@ Primitive readChar_p("readChar", readChar_cf);
 Primitive readChars_p("readChars", readChars_cf);
 Primitive readDelimitedString_p("readDelimitedString", readDelimitedString_cf);
 Primitive skipToString_p("skipToString", skipToString_cf);
+Primitive readValue_p("readValue", readValue_cf);
 Primitive skipToNextLine_p("skipToNextLine", skipToNextLine_cf);
 Primitive filePos_p("filePos", filePos_cf);
 Primitive seek_p("seek", seek_cf);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -197,7 +198,16 @@ Value* bit_charAsInt_cf(Value** arg_list, int count) {
     return Integer::intern(static_cast<unsigned char>(s[0]));
 }
 
+// bit.intAsHex n: the 32 bits in upper-case hexadecimal, no leading zeros.
+Value* bit_intAsHex_cf(Value** arg_list, int count) {
+    check_arg_count(bit.intAsHex, 1, count);
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", bits_of(arg_list[0]));
+    return new (GC_IN_HEAP) String(text);
+}
+
 Primitive bit_and_p("and", "bit", bit_and_cf);
+Primitive bit_intAsHex_p("intAsHex", "bit", bit_intAsHex_cf);
 Primitive bit_or_p("or", "bit", bit_or_cf);
 Primitive bit_xor_p("xor", "bit", bit_xor_cf);
 Primitive bit_not_p("not", "bit", bit_not_cf);

@@ -213,6 +213,39 @@ Value* redrawViews_cf(Value**, int count) { return redraw("redrawViews", count);
 Value* completeRedraw_cf(Value**, int count) { return redraw("completeRedraw", count); }
 Value* forceCompleteRedraw_cf(Value**, int count) { return redraw("forceCompleteRedraw", count); }
 
+// Redraws are only their callbacks here, so holding them back changes
+// nothing a script can see; the calls still check their arguments.
+Value* disableSceneRedraw_cf(Value**, int count) {
+    check_arg_count(disableSceneRedraw, 0, count);
+    return ok;
+}
+
+Value* enableSceneRedraw_cf(Value**, int count) {
+    check_arg_count(enableSceneRedraw, 0, count);
+    return ok;
+}
+
+// callbacks.addScript #event "script" id:#name: this host's scene sends no
+// notifications, so a script added here never runs; the calls check what
+// they are given.
+Value* callbacks_addScript_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given != 2) throw ArgCountError("callbacks.addScript", 2, given);
+    if (arg_list[0]->tag != &Name_class) throw TypeError("callbacks.addScript", arg_list[0], &Name_class);
+    arg_list[1]->to_string();
+    return ok;
+}
+
+Value* callbacks_removeScripts_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given > 1) throw ArgCountError("callbacks.removeScripts", 1, given);
+    return ok;
+}
+
+Primitive disableSceneRedraw_p("disableSceneRedraw", disableSceneRedraw_cf);
+Primitive enableSceneRedraw_p("enableSceneRedraw", enableSceneRedraw_cf);
+Primitive callbacks_addScript_p("addScript", "callbacks", callbacks_addScript_cf);
+Primitive callbacks_removeScripts_p("removeScripts", "callbacks", callbacks_removeScripts_cf);
 Primitive registerRedrawViewsCallback_p("registerRedrawViewsCallback", registerRedrawViewsCallback_cf);
 Primitive unregisterRedrawViewsCallback_p("unregisterRedrawViewsCallback", unregisterRedrawViewsCallback_cf);
 Primitive redrawViews_p("redrawViews", redrawViews_cf);
