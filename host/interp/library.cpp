@@ -632,6 +632,13 @@ Value* getOpenFileName_cf(Value** arg_list, int count) { return file_chooser("ge
 Value* getSaveFileName_cf(Value** arg_list, int count) { return file_chooser("getSaveFileName", arg_list, count); }
 Value* getSavePath_cf(Value** arg_list, int count) { return file_chooser("getSavePath", arg_list, count); }
 
+// `max modify mode`, `max select all` and the other menu and toolbar
+// commands act on the platform's own interface, which this host lacks.
+Value* max_command_cf(Value**, int) {
+    throw RuntimeError("max: the platform's menu and toolbar commands (max modify mode, max select all, ...) "
+                       "are not available in this host");
+}
+
 // The progress bar of long operations: never cancelled here.
 Value* progressStart_cf(Value** arg_list, int count) {
     check_arg_count(progressStart, 1, count);
@@ -827,6 +834,7 @@ Primitive deleteChangeHandler_p("deleteChangeHandler", deleteChangeHandler_cf);
 Primitive getOpenFileName_p("getOpenFileName", getOpenFileName_cf);
 Primitive getSaveFileName_p("getSaveFileName", getSaveFileName_cf);
 Primitive getSavePath_p("getSavePath", getSavePath_cf);
+Primitive max_command_p("max", max_command_cf);
 Primitive progressStart_p("progressStart", progressStart_cf);
 Primitive progressUpdate_p("progressUpdate", progressUpdate_cf);
 Primitive progressEnd_p("progressEnd", progressEnd_cf);

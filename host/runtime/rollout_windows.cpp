@@ -269,6 +269,10 @@ Value* createDialog_cf(Value** arg_list, int count) {
     int height = positional_int(2, n_height, 0);
     int x = positional > 3 ? arg_list[3]->to_int() : default_place;
     int y = positional > 4 ? arg_list[4]->to_int() : default_place;
+    // A modal dialog would wait for a user that tests do not have.
+    Value* modal = key_arg(modal);
+    if (modal != unsupplied && modal->to_bool())
+        throw RuntimeError("createDialog modal:true: this host has no modal dialogs; open it without modal:true: ", ro);
     Value* pos = key_arg(pos);
     if (positional <= 3 && pos != unsupplied) {
         Point2 p = pos->to_point2();
