@@ -227,6 +227,43 @@ Value* deleteFile_cf(Value** arg_list, int count) {
     return bool_result(DeleteFileA(arg_list[0]->to_string()) != 0);
 }
 
+// copyFile from to: false when `to` exists already or `from` cannot be read.
+Value* copyFile_cf(Value** arg_list, int count) {
+    check_arg_count(copyFile, 2, count);
+    std::string from = arg_list[0]->to_string(), to = arg_list[1]->to_string();
+    return bool_result(CopyFileA(from.c_str(), to.c_str(), TRUE) != 0);
+}
+
+Value* renameFile_cf(Value** arg_list, int count) {
+    check_arg_count(renameFile, 2, count);
+    std::string from = arg_list[0]->to_string(), to = arg_list[1]->to_string();
+    return bool_result(MoveFileA(from.c_str(), to.c_str()) != 0);
+}
+
+// The size in bytes, 0 when there is no such file.
+Value* getFileSize_cf(Value** arg_list, int count) {
+    check_arg_count(getFileSize, 1, count);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(arg_list[0]->to_string(), GetFileExInfoStandard, &data)) return Integer::intern(0);
+    return Integer::intern(static_cast<int>(data.nFileSizeLow));
+}
+
+// The last change in local time as "12/23/2026 01:38:07"; "" when there is
+// no such file.
+Value* getFileModDate_cf(Value** arg_list, int count) {
+    check_arg_count(getFileModDate, 1, count);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME local{};
+    SYSTEMTIME t{};
+    if (!GetFileAttributesExA(arg_list[0]->to_string(), GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
+        return new_string("");
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u/%02u/%04u %02u:%02u:%02u", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute,
+                  t.wSecond);
+    return new_string(text);
+}
+
 // makeDir path: true when the folder exists afterwards (its parents too).
 Value* makeDir_cf(Value** arg_list, int count) {
     positional(arg_list, count, "makeDir", 1, 1);
@@ -576,6 +613,35 @@ Value* setINISetting_cf(Value** arg_list, int count) {
     return bool_result(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0);
 }
 
+// hasINISetting file section [key]: whether the section, or its key, is there.
+Value* hasINISetting_cf(Value** arg_list, int count) {
+    int n = positional(arg_list, count, "hasINISetting", 2, 3);
+    Value* listing = getINISetting_cf(arg_list, n == 3 ? 2 : 1);
+    std::string wanted = arg_list[n - 1]->to_string();
+    for (Value* name : static_cast<Array*>(listing)->data)
+        if (_stricmp(name->to_string(), wanted.c_str()) == 0) return true_value;
+    return false_value;
+}
+
+// delIniSetting file section [key]: the key, or the whole section, removed.
+Value* delIniSetting_cf(Value** arg_list, int count) {
+    int n = positional(arg_list, count, "delIniSetting", 2, 3);
+    std::string file = arg_list[0]->to_string(), section = arg_list[1]->to_string();
+    std::string key = n > 2 ? arg_list[2]->to_string() : "";
+    return bool_result(WritePrivateProfileStringA(section.c_str(), n > 2 ? key.c_str() : nullptr, nullptr,
+                                                  file.c_str()) != 0);
+}
+
+// maxVersion(): #(release, API version, SDK revision) of the host.
+Value* maxVersion_cf(Value** arg_list, int count) {
+    check_arg_count(maxVersion, 0, count);
+    auto* result = new (GC_IN_HEAP) Array;
+    result->append(Integer::intern(static_cast<int>(MAX_API_VERSION_WORD >> 16)));
+    result->append(Integer::intern(static_cast<int>((MAX_API_VERSION_WORD >> 8) & 0xFF)));
+    result->append(Integer::intern(static_cast<int>(MAX_API_VERSION_WORD & 0xFF)));
+    return result;
+}
+
 // ---- message boxes ----
 
 // Boxes are written to the listener; a question takes this answer.
@@ -731,6 +797,10 @@ std::mt19937& generator() {
 }
 
 // random a b: a whole number when both are, else a float, both ends included.
+float random_between(float a, float b) {
+    return std::uniform_real_distribution<float>(std::min(a, b), std::max(a, b))(generator());
+}
+
 Value* random_cf(Value** arg_list, int count) {
     check_arg_count(random, 2, count);
     Value* a = arg_list[0];
@@ -739,8 +809,16 @@ Value* random_cf(Value** arg_list, int count) {
         int lo = std::min(a->to_int(), b->to_int()), hi = std::max(a->to_int(), b->to_int());
         return Integer::intern(std::uniform_int_distribution<int>(lo, hi)(generator()));
     }
-    float lo = std::min(a->to_float(), b->to_float()), hi = std::max(a->to_float(), b->to_float());
-    return Float::intern(std::uniform_real_distribution<float>(lo, hi)(generator()));
+    if (a->tag != b->tag || (a->tag != &Point3_class && a->tag != &Color_class))
+        return Float::intern(random_between(a->to_float(), b->to_float()));
+    // random black white, random [0,0,0] [1,1,1]: each component on its own.
+    if (a->tag == &Color_class) {
+        auto *c = static_cast<ColorValue*>(a), *d = static_cast<ColorValue*>(b);
+        return new (GC_IN_HEAP)
+            ColorValue(random_between(c->r, d->r), random_between(c->g, d->g), random_between(c->b, d->b));
+    }
+    Point3 p = a->to_point3(), q = b->to_point3();
+    return new (GC_IN_HEAP) Point3Value(random_between(p.x, q.x), random_between(p.y, q.y), random_between(p.z, q.z));
 }
 
 Value* seed_cf(Value** arg_list, int count) {
@@ -809,6 +887,13 @@ Primitive filePos_p("filePos", filePos_cf);
 Primitive seek_p("seek", seek_cf);
 Primitive getINISetting_p("getINISetting", getINISetting_cf);
 Primitive setINISetting_p("setINISetting", setINISetting_cf);
+Primitive hasINISetting_p("hasINISetting", hasINISetting_cf);
+Primitive delIniSetting_p("delIniSetting", delIniSetting_cf);
+Primitive maxVersion_p("maxVersion", maxVersion_cf);
+Primitive copyFile_p("copyFile", copyFile_cf);
+Primitive renameFile_p("renameFile", renameFile_cf);
+Primitive getFileSize_p("getFileSize", getFileSize_cf);
+Primitive getFileModDate_p("getFileModDate", getFileModDate_cf);
 Primitive messageBox_p("messageBox", messageBox_cf);
 Primitive queryBox_p("queryBox", queryBox_cf);
 Primitive yesNoCancelBox_p("yesNoCancelBox", yesNoCancelBox_cf);

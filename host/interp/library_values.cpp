@@ -106,6 +106,55 @@ Value* extreme(Value** arg_list, int count, bool largest) {
 Value* amin_cf(Value** arg_list, int count) { return extreme(arg_list, count, false); }
 Value* amax_cf(Value** arg_list, int count) { return extreme(arg_list, count, true); }
 
+// ---- points ----
+
+// A Point2 or Point3 as three coordinates (z 0 for a Point2).
+Point3 as_vector(const char* fn, Value* v) {
+    if (v->tag == &Point2_class) {
+        Point2 p = v->to_point2();
+        return Point3{p.x, p.y, 0};
+    }
+    if (v->tag != &Point3_class) throw TypeError(fn, v, &Point3_class);
+    return v->to_point3();
+}
+
+float dot_of(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Value* length_cf(Value** arg_list, int count) {
+    check_arg_count(length, 1, count);
+    Point3 p = as_vector("length", arg_list[0]);
+    return Float::intern(std::sqrt(dot_of(p, p)));
+}
+
+Value* distance_cf(Value** arg_list, int count) {
+    check_arg_count(distance, 2, count);
+    Point3 a = as_vector("distance", arg_list[0]), b = as_vector("distance", arg_list[1]);
+    Point3 d{a.x - b.x, a.y - b.y, a.z - b.z};
+    return Float::intern(std::sqrt(dot_of(d, d)));
+}
+
+Value* dot_cf(Value** arg_list, int count) {
+    check_arg_count(dot, 2, count);
+    return Float::intern(dot_of(as_vector("dot", arg_list[0]), as_vector("dot", arg_list[1])));
+}
+
+Value* cross_cf(Value** arg_list, int count) {
+    check_arg_count(cross, 2, count);
+    Point3 a = as_vector("cross", arg_list[0]), b = as_vector("cross", arg_list[1]);
+    return new (GC_IN_HEAP) Point3Value(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The point scaled to length 1; a zero point stays zero.
+Value* normalize_cf(Value** arg_list, int count) {
+    check_arg_count(normalize, 1, count);
+    Value* v = arg_list[0];
+    Point3 p = as_vector("normalize", v);
+    float len = std::sqrt(dot_of(p, p));
+    if (len > 0) p = Point3{p.x / len, p.y / len, p.z / len};
+    if (v->tag == &Point2_class) return new (GC_IN_HEAP) Point2Value(p.x, p.y);
+    return new (GC_IN_HEAP) Point3Value(p.x, p.y, p.z);
+}
+
 // ---- numbers ----
 
 float sin_deg(float x) { return std::sin(x / degrees_per_radian); }
@@ -261,6 +310,11 @@ Primitive makeUniqueArray_p("makeUniqueArray", makeUniqueArray_cf);
 Primitive sort_p("sort", sort_cf);
 Primitive qsort_p("qsort", qsort_cf);
 Primitive amin_p("amin", amin_cf);
+Primitive length_p("length", length_cf);
+Primitive distance_p("distance", distance_cf);
+Primitive dot_p("dot", dot_cf);
+Primitive cross_p("cross", cross_cf);
+Primitive normalize_p("normalize", normalize_cf);
 Primitive amax_p("amax", amax_cf);
 Primitive sin_p(math_functions[0].name, unary_math<0>);
 Primitive cos_p(math_functions[1].name, unary_math<1>);
