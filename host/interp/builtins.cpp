@@ -206,12 +206,7 @@ Value* timeStamp_cf(Value** arg_list, int count) {
 
 Value* execute_cf(Value** arg_list, int count) {
     check_arg_count(execute, 1, count);
-    ScopedAllocFrame frame;
-    auto* parser = static_cast<Parser*>(root_in_frame(new (GC_IN_HEAP) Parser()));
-    parser->source_name = "execute";
-    auto* text = root_in_frame(new (GC_IN_HEAP) StringStream(arg_list[0]->to_string()));
-    Value* code = root_in_frame(parser->compile(static_cast<StringStream*>(text)));
-    return code->eval();
+    return execute_text(arg_list[0]->to_string());
 }
 
 Value* getCurrentException_cf(Value** arg_list, int count) {
@@ -357,5 +352,14 @@ Primitive assert_undefined_p("assert_undefined", assert_undefined_cf);
 Primitive assert_float_equal_p("assert_float_equal", assert_float_equal_cf);
 
 }  // namespace
+
+Value* execute_text(const char* source) {
+    ScopedAllocFrame frame;
+    auto* parser = static_cast<Parser*>(root_in_frame(new (GC_IN_HEAP) Parser()));
+    parser->source_name = "execute";
+    auto* text = root_in_frame(new (GC_IN_HEAP) StringStream(source));
+    Value* code = root_in_frame(parser->compile(static_cast<StringStream*>(text)));
+    return code->eval();
+}
 
 AssertionCounts assertion_counts() { return {assertions_passed.load(), assertions_failed.load()}; }

@@ -18,6 +18,8 @@ struct Env {
 };
 
 Value* eval(const Node* n, Env& env);
+// Compiles and runs script text at file level, as `execute` does.
+Value* execute_text(const char* source);
 
 // Ops shared with the built-ins (operators.cpp).
 Value* binary_op(Op op, Value* a, Value* b);

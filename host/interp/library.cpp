@@ -117,6 +117,58 @@ Value* change_case(Value** arg_list, int count, const char* fn, int (*change)(in
 Value* toUpper_cf(Value** arg_list, int count) { return change_case(arg_list, count, "toUpper", std::toupper); }
 Value* toLower_cf(Value** arg_list, int count) { return change_case(arg_list, count, "toLower", std::tolower); }
 
+// stricmp a b: below 0, 0 or above 0 as a sorts before, with or after b,
+// case ignored.
+Value* stricmp_cf(Value** arg_list, int count) {
+    check_arg_count(stricmp, 2, count);
+    std::string a = arg_list[0]->to_string(), b = arg_list[1]->to_string();
+    auto lower = [](std::string& s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    lower(a);
+    lower(b);
+    return Integer::intern(a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0);
+}
+
+// A printf conversion without its '%': flags, a width and a precision of at
+// most three digits each, then one of d i o u x X c e E f g G.
+bool valid_print_format(const std::string& f) {
+    size_t i = f.find_first_not_of("-+ #0");
+    if (i == std::string::npos) return false;
+    size_t digits = f.find_first_not_of("0123456789", i);
+    if (digits == std::string::npos || digits - i > 3) return false;
+    i = digits;
+    if (f[i] == '.') {
+        digits = f.find_first_not_of("0123456789", i + 1);
+        if (digits == std::string::npos || digits - i - 1 > 3) return false;
+        i = digits;
+    }
+    return i + 1 == f.size() && std::string("diouxXceEfgG").find(f[i]) != std::string::npos;
+}
+
+// formattedPrint v format:"03d": the number printed by that conversion;
+// without format:, the value as print shows it.
+Value* formattedPrint_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given != 1) throw ArgCountError("formattedPrint", 1, given);
+    Value* v = arg_list[0];
+    Value* format = key_arg(format);
+    if (format == unsupplied) {
+        StringStream s;
+        v->sprin1(&s);
+        return new_string(s.contents());
+    }
+    std::string spec = format->to_string();
+    if (!valid_print_format(spec)) throw RuntimeError("formattedPrint: not a number format: ", format);
+    spec = "%" + spec;
+    char text[2048];  // the widest: 999 digits of width or precision, 39 before the point
+    if (std::string("eEfgG").find(spec.back()) != std::string::npos)
+        std::snprintf(text, sizeof text, spec.c_str(), static_cast<double>(v->to_float()));
+    else
+        std::snprintf(text, sizeof text, spec.c_str(), v->to_int());
+    return new_string(text);
+}
+
 // replace s start count new: count characters from the 1-based start replaced.
 Value* replace_cf(Value** arg_list, int count) {
     check_arg_count(replace, 4, count);
@@ -173,6 +225,43 @@ Value* doesFileExist_cf(Value** arg_list, int count) {
 Value* deleteFile_cf(Value** arg_list, int count) {
     check_arg_count(deleteFile, 1, count);
     return bool_result(DeleteFileA(arg_list[0]->to_string()) != 0);
+}
+
+// copyFile from to: false when `to` exists already or `from` cannot be read.
+Value* copyFile_cf(Value** arg_list, int count) {
+    check_arg_count(copyFile, 2, count);
+    std::string from = arg_list[0]->to_string(), to = arg_list[1]->to_string();
+    return bool_result(CopyFileA(from.c_str(), to.c_str(), TRUE) != 0);
+}
+
+Value* renameFile_cf(Value** arg_list, int count) {
+    check_arg_count(renameFile, 2, count);
+    std::string from = arg_list[0]->to_string(), to = arg_list[1]->to_string();
+    return bool_result(MoveFileA(from.c_str(), to.c_str()) != 0);
+}
+
+// The size in bytes, 0 when there is no such file.
+Value* getFileSize_cf(Value** arg_list, int count) {
+    check_arg_count(getFileSize, 1, count);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(arg_list[0]->to_string(), GetFileExInfoStandard, &data)) return Integer::intern(0);
+    return Integer::intern(static_cast<int>(data.nFileSizeLow));
+}
+
+// The last change in local time as "12/23/2026 01:38:07"; "" when there is
+// no such file.
+Value* getFileModDate_cf(Value** arg_list, int count) {
+    check_arg_count(getFileModDate, 1, count);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME local{};
+    SYSTEMTIME t{};
+    if (!GetFileAttributesExA(arg_list[0]->to_string(), GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
+        return new_string("");
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u/%02u/%04u %02u:%02u:%02u", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute,
+                  t.wSecond);
+    return new_string(text);
 }
 
 // makeDir path: true when the folder exists afterwards (its parents too).
@@ -447,6 +536,28 @@ Value* skipToString_cf(Value** arg_list, int count) {
     return undefined;
 }
 
+// readValue stream: the next value written as script text (a number, a
+// "string", a #name, a [point], a #(array)), read up to and with the blank,
+// comma, semicolon or line end after it and evaluated as execute would.
+Value* readValue_cf(Value** arg_list, int count) {
+    check_arg_count(readValue, 1, count);
+    Reader r("readValue", arg_list[0]);
+    while (r.peek() >= 0 && std::isspace(r.peek())) r.get();
+    if (r.at_end()) throw RuntimeError("readValue: no value before the end of the stream");
+    std::string text;
+    int depth = 0;
+    bool quoted = false;
+    for (int c = r.peek(); c >= 0; c = r.peek()) {
+        if (!quoted && depth == 0 && (std::isspace(c) || c == ',' || c == ';')) break;
+        text += static_cast<char>(r.get());
+        if (c == '"' && (text.size() < 2 || text[text.size() - 2] != '\\')) quoted = !quoted;
+        if (!quoted && (c == '[' || c == '(')) depth++;
+        if (!quoted && (c == ']' || c == ')')) depth--;
+    }
+    r.get();  // the delimiter ends this value
+    return execute_text(text.c_str());
+}
+
 Value* skipToNextLine_cf(Value** arg_list, int count) {
     check_arg_count(skipToNextLine, 1, count);
     Reader("skipToNextLine", arg_list[0]).until("\n");
@@ -500,6 +611,35 @@ Value* setINISetting_cf(Value** arg_list, int count) {
     std::string file = arg_list[0]->to_string(), section = arg_list[1]->to_string();
     std::string key = arg_list[2]->to_string(), value = arg_list[3]->to_string();
     return bool_result(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0);
+}
+
+// hasINISetting file section [key]: whether the section, or its key, is there.
+Value* hasINISetting_cf(Value** arg_list, int count) {
+    int n = positional(arg_list, count, "hasINISetting", 2, 3);
+    Value* listing = getINISetting_cf(arg_list, n == 3 ? 2 : 1);
+    std::string wanted = arg_list[n - 1]->to_string();
+    for (Value* name : static_cast<Array*>(listing)->data)
+        if (_stricmp(name->to_string(), wanted.c_str()) == 0) return true_value;
+    return false_value;
+}
+
+// delIniSetting file section [key]: the key, or the whole section, removed.
+Value* delIniSetting_cf(Value** arg_list, int count) {
+    int n = positional(arg_list, count, "delIniSetting", 2, 3);
+    std::string file = arg_list[0]->to_string(), section = arg_list[1]->to_string();
+    std::string key = n > 2 ? arg_list[2]->to_string() : "";
+    return bool_result(WritePrivateProfileStringA(section.c_str(), n > 2 ? key.c_str() : nullptr, nullptr,
+                                                  file.c_str()) != 0);
+}
+
+// maxVersion(): #(release, API version, SDK revision) of the host.
+Value* maxVersion_cf(Value** arg_list, int count) {
+    check_arg_count(maxVersion, 0, count);
+    auto* result = new (GC_IN_HEAP) Array;
+    result->append(Integer::intern(static_cast<int>(MAX_API_VERSION_WORD >> 16)));
+    result->append(Integer::intern(static_cast<int>((MAX_API_VERSION_WORD >> 8) & 0xFF)));
+    result->append(Integer::intern(static_cast<int>(MAX_API_VERSION_WORD & 0xFF)));
+    return result;
 }
 
 // ---- message boxes ----
@@ -557,6 +697,13 @@ Value* file_chooser(const char* fn, Value** arg_list, int count) {
 Value* getOpenFileName_cf(Value** arg_list, int count) { return file_chooser("getOpenFileName", arg_list, count); }
 Value* getSaveFileName_cf(Value** arg_list, int count) { return file_chooser("getSaveFileName", arg_list, count); }
 Value* getSavePath_cf(Value** arg_list, int count) { return file_chooser("getSavePath", arg_list, count); }
+
+// `max modify mode`, `max select all` and the other menu and toolbar
+// commands act on the platform's own interface, which this host lacks.
+Value* max_command_cf(Value**, int) {
+    throw RuntimeError("max: the platform's menu and toolbar commands (max modify mode, max select all, ...) "
+                       "are not available in this host");
+}
 
 // The progress bar of long operations: never cancelled here.
 Value* progressStart_cf(Value** arg_list, int count) {
@@ -650,6 +797,10 @@ std::mt19937& generator() {
 }
 
 // random a b: a whole number when both are, else a float, both ends included.
+float random_between(float a, float b) {
+    return std::uniform_real_distribution<float>(std::min(a, b), std::max(a, b))(generator());
+}
+
 Value* random_cf(Value** arg_list, int count) {
     check_arg_count(random, 2, count);
     Value* a = arg_list[0];
@@ -658,8 +809,16 @@ Value* random_cf(Value** arg_list, int count) {
         int lo = std::min(a->to_int(), b->to_int()), hi = std::max(a->to_int(), b->to_int());
         return Integer::intern(std::uniform_int_distribution<int>(lo, hi)(generator()));
     }
-    float lo = std::min(a->to_float(), b->to_float()), hi = std::max(a->to_float(), b->to_float());
-    return Float::intern(std::uniform_real_distribution<float>(lo, hi)(generator()));
+    if (a->tag != b->tag || (a->tag != &Point3_class && a->tag != &Color_class))
+        return Float::intern(random_between(a->to_float(), b->to_float()));
+    // random black white, random [0,0,0] [1,1,1]: each component on its own.
+    if (a->tag == &Color_class) {
+        auto *c = static_cast<ColorValue*>(a), *d = static_cast<ColorValue*>(b);
+        return new (GC_IN_HEAP)
+            ColorValue(random_between(c->r, d->r), random_between(c->g, d->g), random_between(c->b, d->b));
+    }
+    Point3 p = a->to_point3(), q = b->to_point3();
+    return new (GC_IN_HEAP) Point3Value(random_between(p.x, q.x), random_between(p.y, q.y), random_between(p.z, q.z));
 }
 
 Value* seed_cf(Value** arg_list, int count) {
@@ -700,6 +859,8 @@ Primitive trimRight_p("trimRight", trimRight_cf);
 Primitive toUpper_p("toUpper", toUpper_cf);
 Primitive toLower_p("toLower", toLower_cf);
 Primitive replace_p("replace", replace_cf);
+Primitive stricmp_p("stricmp", stricmp_cf);
+Primitive formattedPrint_p("formattedPrint", formattedPrint_cf);
 Primitive getColor_p("getColor", "colorMan", getColor_cf);
 Primitive getScreenWidth_p("getScreenWidth", "systemTools", getScreenWidth_cf);
 Primitive getScreenHeight_p("getScreenHeight", "systemTools", getScreenHeight_cf);
@@ -720,11 +881,19 @@ Primitive readChar_p("readChar", readChar_cf);
 Primitive readChars_p("readChars", readChars_cf);
 Primitive readDelimitedString_p("readDelimitedString", readDelimitedString_cf);
 Primitive skipToString_p("skipToString", skipToString_cf);
+Primitive readValue_p("readValue", readValue_cf);
 Primitive skipToNextLine_p("skipToNextLine", skipToNextLine_cf);
 Primitive filePos_p("filePos", filePos_cf);
 Primitive seek_p("seek", seek_cf);
 Primitive getINISetting_p("getINISetting", getINISetting_cf);
 Primitive setINISetting_p("setINISetting", setINISetting_cf);
+Primitive hasINISetting_p("hasINISetting", hasINISetting_cf);
+Primitive delIniSetting_p("delIniSetting", delIniSetting_cf);
+Primitive maxVersion_p("maxVersion", maxVersion_cf);
+Primitive copyFile_p("copyFile", copyFile_cf);
+Primitive renameFile_p("renameFile", renameFile_cf);
+Primitive getFileSize_p("getFileSize", getFileSize_cf);
+Primitive getFileModDate_p("getFileModDate", getFileModDate_cf);
 Primitive messageBox_p("messageBox", messageBox_cf);
 Primitive queryBox_p("queryBox", queryBox_cf);
 Primitive yesNoCancelBox_p("yesNoCancelBox", yesNoCancelBox_cf);
@@ -750,6 +919,7 @@ Primitive deleteChangeHandler_p("deleteChangeHandler", deleteChangeHandler_cf);
 Primitive getOpenFileName_p("getOpenFileName", getOpenFileName_cf);
 Primitive getSaveFileName_p("getSaveFileName", getSaveFileName_cf);
 Primitive getSavePath_p("getSavePath", getSavePath_cf);
+Primitive max_command_p("max", max_command_cf);
 Primitive progressStart_p("progressStart", progressStart_cf);
 Primitive progressUpdate_p("progressUpdate", progressUpdate_cf);
 Primitive progressEnd_p("progressEnd", progressEnd_cf);

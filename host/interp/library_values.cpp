@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -67,6 +68,30 @@ Value* sort_cf(Value** arg_list, int count) {
     return a;
 }
 
+// qsort array fn [start:] [end:]: in place by fn a b, which answers a
+// number below 0, 0 or above 0. The order is made on a copy, so an error
+// in fn leaves the array as it was.
+Value* qsort_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given != 2) throw ArgCountError("qsort", 2, given);
+    Array* a = array_arg("qsort", arg_list[0]);
+    Value* compare = arg_list[1];
+    int size = static_cast<int>(a->data.size());
+    Value* start_arg = key_arg(start);
+    Value* end_arg = key_arg(end);
+    int first = start_arg == unsupplied ? 1 : std::max(1, start_arg->to_int());
+    int last = end_arg == unsupplied ? size : std::min(size, end_arg->to_int());
+    if (first >= last) return ok;
+    std::vector<Value*> order(a->data.begin() + first - 1, a->data.begin() + last);
+    std::stable_sort(order.begin(), order.end(), [compare](Value* x, Value* y) {
+        Value* pair[] = {x, y};
+        return compare->apply(pair, 2)->to_float() < 0;
+    });
+    if (a->data.size() != static_cast<size_t>(size)) throw RuntimeError("qsort: the array changed while sorting: ", a);
+    std::copy(order.begin(), order.end(), a->data.begin() + first - 1);
+    return ok;
+}
+
 // amin/amax of an array or of the arguments; undefined for none.
 Value* extreme(Value** arg_list, int count, bool largest) {
     std::vector<Value*> values(arg_list, arg_list + count);
@@ -80,6 +105,55 @@ Value* extreme(Value** arg_list, int count, bool largest) {
 
 Value* amin_cf(Value** arg_list, int count) { return extreme(arg_list, count, false); }
 Value* amax_cf(Value** arg_list, int count) { return extreme(arg_list, count, true); }
+
+// ---- points ----
+
+// A Point2 or Point3 as three coordinates (z 0 for a Point2).
+Point3 as_vector(const char* fn, Value* v) {
+    if (v->tag == &Point2_class) {
+        Point2 p = v->to_point2();
+        return Point3{p.x, p.y, 0};
+    }
+    if (v->tag != &Point3_class) throw TypeError(fn, v, &Point3_class);
+    return v->to_point3();
+}
+
+float dot_of(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Value* length_cf(Value** arg_list, int count) {
+    check_arg_count(length, 1, count);
+    Point3 p = as_vector("length", arg_list[0]);
+    return Float::intern(std::sqrt(dot_of(p, p)));
+}
+
+Value* distance_cf(Value** arg_list, int count) {
+    check_arg_count(distance, 2, count);
+    Point3 a = as_vector("distance", arg_list[0]), b = as_vector("distance", arg_list[1]);
+    Point3 d{a.x - b.x, a.y - b.y, a.z - b.z};
+    return Float::intern(std::sqrt(dot_of(d, d)));
+}
+
+Value* dot_cf(Value** arg_list, int count) {
+    check_arg_count(dot, 2, count);
+    return Float::intern(dot_of(as_vector("dot", arg_list[0]), as_vector("dot", arg_list[1])));
+}
+
+Value* cross_cf(Value** arg_list, int count) {
+    check_arg_count(cross, 2, count);
+    Point3 a = as_vector("cross", arg_list[0]), b = as_vector("cross", arg_list[1]);
+    return new (GC_IN_HEAP) Point3Value(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The point scaled to length 1; a zero point stays zero.
+Value* normalize_cf(Value** arg_list, int count) {
+    check_arg_count(normalize, 1, count);
+    Value* v = arg_list[0];
+    Point3 p = as_vector("normalize", v);
+    float len = std::sqrt(dot_of(p, p));
+    if (len > 0) p = Point3{p.x / len, p.y / len, p.z / len};
+    if (v->tag == &Point2_class) return new (GC_IN_HEAP) Point2Value(p.x, p.y);
+    return new (GC_IN_HEAP) Point3Value(p.x, p.y, p.z);
+}
 
 // ---- numbers ----
 
@@ -173,7 +247,16 @@ Value* bit_charAsInt_cf(Value** arg_list, int count) {
     return Integer::intern(static_cast<unsigned char>(s[0]));
 }
 
+// bit.intAsHex n: the 32 bits in upper-case hexadecimal, no leading zeros.
+Value* bit_intAsHex_cf(Value** arg_list, int count) {
+    check_arg_count(bit.intAsHex, 1, count);
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", bits_of(arg_list[0]));
+    return new (GC_IN_HEAP) String(text);
+}
+
 Primitive bit_and_p("and", "bit", bit_and_cf);
+Primitive bit_intAsHex_p("intAsHex", "bit", bit_intAsHex_cf);
 Primitive bit_or_p("or", "bit", bit_or_cf);
 Primitive bit_xor_p("xor", "bit", bit_xor_cf);
 Primitive bit_not_p("not", "bit", bit_not_cf);
@@ -225,7 +308,13 @@ Primitive join_p("join", join_cf);
 Primitive appendIfUnique_p("appendIfUnique", appendIfUnique_cf);
 Primitive makeUniqueArray_p("makeUniqueArray", makeUniqueArray_cf);
 Primitive sort_p("sort", sort_cf);
+Primitive qsort_p("qsort", qsort_cf);
 Primitive amin_p("amin", amin_cf);
+Primitive length_p("length", length_cf);
+Primitive distance_p("distance", distance_cf);
+Primitive dot_p("dot", dot_cf);
+Primitive cross_p("cross", cross_cf);
+Primitive normalize_p("normalize", normalize_cf);
 Primitive amax_p("amax", amax_cf);
 Primitive sin_p(math_functions[0].name, unary_math<0>);
 Primitive cos_p(math_functions[1].name, unary_math<1>);

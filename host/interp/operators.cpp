@@ -7,6 +7,7 @@
 #include "maxscript/streams.h"
 #include "maxscript/values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,20 @@ Value* vector_op(Op op, Value* a, Value* b) {
     return nullptr;
 }
 
+// Sets of members: + the union, - the difference, * the intersection.
+Value* bitarray_op(Op op, Value* a, Value* b) {
+    if (a->tag != &BitArray_class || b->tag != &BitArray_class) return nullptr;
+    if (op != Op::add && op != Op::sub && op != Op::mul) return nullptr;
+    const std::vector<bool>&x = static_cast<BitArray*>(a)->bits, &y = static_cast<BitArray*>(b)->bits;
+    auto* out = new (GC_IN_HEAP) BitArray;
+    for (size_t i = 0; i < std::max(x.size(), y.size()); i++) {
+        bool in_x = i < x.size() && x[i], in_y = i < y.size() && y[i];
+        bool member = op == Op::add ? in_x || in_y : op == Op::sub ? in_x && !in_y : in_x && in_y;
+        if (member) out->set(static_cast<int>(i) + 1, true);
+    }
+    return out;
+}
+
 std::string printed_text(Value* v) {
     StringStream s;
     v->sprint(&s);
@@ -160,6 +175,7 @@ Value* binary_op(Op op, Value* a, Value* b) {
     if (is_number(a) && op == Op::mul && !is_number(b))
         if (Value* v = vector_op(op, b, a)) return v;
     if (Value* v = vector_op(op, a, b)) return v;
+    if (Value* v = bitarray_op(op, a, b)) return v;
     if (Value* v = scene_binary_op(op, a, b)) return v;
     throw NoMethodError(op_text(op), a);
 }
@@ -169,6 +185,12 @@ Value* unary_op(Op op, Value* v) {
     if (v->tag == &Integer_class) return Integer::intern(wrapped(0u - static_cast<uint32_t>(static_cast<Integer*>(v)->value)));
     if (v->tag == &Float_class) return Float::intern(-static_cast<Float*>(v)->value);
     if (v->tag == &Point2_class || v->tag == &Point3_class) return vector_op(Op::mul, v, Integer::intern(-1));
+    if (v->tag == &BitArray_class) {  // the members up to its count that it lacks
+        auto* out = new (GC_IN_HEAP) BitArray;
+        out->bits = static_cast<BitArray*>(v)->bits;
+        out->bits.flip();
+        return out;
+    }
     throw NoMethodError(op_text(op), v);
 }
 

@@ -607,6 +607,9 @@ private:
         while (!accept(")")) {
             if (peek().is_word("fn") || peek().is_word("function")) {
                 s->methods.push_back(function());
+            } else if (peek().is_word("rollout")) {  // a member made from its definition for each instance
+                auto* r = static_cast<RolloutNode*>(rollout());
+                s->fields.push_back({r->name, r});
             } else {
                 Value* name = identifier("a member name");
                 Node* init = nullptr;

@@ -11,6 +11,7 @@
 #include "maxscript/threads.h"
 #include "maxscript/values.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -70,6 +71,16 @@ void trace_scene_values() {
     for (auto& entry : scene_values().values) gc_mark(entry.second);
 }
 
+// The functions registerRedrawViewsCallback added, called at every redraw.
+std::vector<Value*>& redraw_callbacks() {
+    static std::vector<Value*> callbacks;
+    return callbacks;
+}
+
+void trace_redraw_callbacks() {
+    for (Value* f : redraw_callbacks()) gc_mark(f);
+}
+
 // The one script value of a node, so that every way to a node gives the
 // same value.
 MAXNode* value_of_node(INode* node) {
@@ -113,6 +124,7 @@ const bool constructors_defined = [] {
     define_class_constructor(&QuatValue_class, make_quat);
     define_class_constructor(&Dummy_class, make_dummy);
     register_root_tracer(trace_scene_values);
+    register_root_tracer(trace_redraw_callbacks);
     SceneAccess access;
     access.nodes = scene_nodes;
     access.is_selected = node_is_selected;
@@ -174,6 +186,71 @@ Value* delete_cf(Value** arg_list, int count) {
     return ok;
 }
 
+Value* registerRedrawViewsCallback_cf(Value** arg_list, int count) {
+    check_arg_count(registerRedrawViewsCallback, 1, count);
+    std::vector<Value*>& callbacks = redraw_callbacks();
+    if (std::find(callbacks.begin(), callbacks.end(), arg_list[0]) == callbacks.end()) callbacks.push_back(arg_list[0]);
+    return ok;
+}
+
+Value* unregisterRedrawViewsCallback_cf(Value** arg_list, int count) {
+    check_arg_count(unregisterRedrawViewsCallback, 1, count);
+    std::vector<Value*>& callbacks = redraw_callbacks();
+    callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), arg_list[0]), callbacks.end());
+    return ok;
+}
+
+// The viewport shows no geometry, so a redraw is its callbacks, in the
+// order they were registered; a callback's error is the redraw's.
+Value* redraw(const char* function, int count) {
+    if (count != 0) throw ArgCountError(function, 0, count);
+    std::vector<Value*> callbacks = redraw_callbacks();  // a callback may unregister itself
+    for (Value* f : callbacks) f->apply(nullptr, 0);
+    return ok;
+}
+
+Value* redrawViews_cf(Value**, int count) { return redraw("redrawViews", count); }
+Value* completeRedraw_cf(Value**, int count) { return redraw("completeRedraw", count); }
+Value* forceCompleteRedraw_cf(Value**, int count) { return redraw("forceCompleteRedraw", count); }
+
+// Redraws are only their callbacks here, so holding them back changes
+// nothing a script can see; the calls still check their arguments.
+Value* disableSceneRedraw_cf(Value**, int count) {
+    check_arg_count(disableSceneRedraw, 0, count);
+    return ok;
+}
+
+Value* enableSceneRedraw_cf(Value**, int count) {
+    check_arg_count(enableSceneRedraw, 0, count);
+    return ok;
+}
+
+// callbacks.addScript #event "script" id:#name: this host's scene sends no
+// notifications, so a script added here never runs; the calls check what
+// they are given.
+Value* callbacks_addScript_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given != 2) throw ArgCountError("callbacks.addScript", 2, given);
+    if (arg_list[0]->tag != &Name_class) throw TypeError("callbacks.addScript", arg_list[0], &Name_class);
+    arg_list[1]->to_string();
+    return ok;
+}
+
+Value* callbacks_removeScripts_cf(Value** arg_list, int count) {
+    int given = count_positional_args(arg_list, count);
+    if (given > 1) throw ArgCountError("callbacks.removeScripts", 1, given);
+    return ok;
+}
+
+Primitive disableSceneRedraw_p("disableSceneRedraw", disableSceneRedraw_cf);
+Primitive enableSceneRedraw_p("enableSceneRedraw", enableSceneRedraw_cf);
+Primitive callbacks_addScript_p("addScript", "callbacks", callbacks_addScript_cf);
+Primitive callbacks_removeScripts_p("removeScripts", "callbacks", callbacks_removeScripts_cf);
+Primitive registerRedrawViewsCallback_p("registerRedrawViewsCallback", registerRedrawViewsCallback_cf);
+Primitive unregisterRedrawViewsCallback_p("unregisterRedrawViewsCallback", unregisterRedrawViewsCallback_cf);
+Primitive redrawViews_p("redrawViews", redrawViews_cf);
+Primitive completeRedraw_p("completeRedraw", completeRedraw_cf);
+Primitive forceCompleteRedraw_p("forceCompleteRedraw", forceCompleteRedraw_cf);
 Primitive transMatrix_p("transMatrix", transMatrix_cf);
 Primitive scaleMatrix_p("scaleMatrix", scaleMatrix_cf);
 Primitive rotateXMatrix_p("rotateXMatrix", rotateXMatrix_cf);

@@ -106,6 +106,9 @@ Value* make_interval(Value** arg_list, int count) {
 const bool time_defined = [] {
     define_class_constructor(&Interval_class, make_interval);
     set_global(Name::intern("animationRange"), new (GC_PERMANENT) IntervalValue(0, 100));
+    // A time counts frames, so a frame is one tick: (t as integer) / TicksPerFrame is its frame.
+    set_global(Name::intern("TicksPerFrame"), Integer::intern(1));
+    set_global(Name::intern("frameRate"), Integer::intern(30));
     return true;
 }();
 
@@ -205,6 +208,10 @@ std::vector<Value*> scene_path_nodes(const std::string& pattern) {
 Value* computed_global(Value* name) {
     if (name == Name::intern("objects")) return objects_value();
     if (name == Name::intern("selection")) return selection_value();
+    // The scene holds only dummies: every node is a helper, no node is of the other classes.
+    if (name == Name::intern("helpers")) return objects_value();
+    for (const char* empty : {"geometry", "shapes", "lights", "cameras", "spacewarps", "systems"})
+        if (name == Name::intern(empty)) return array_of({});
     if (name == Name::intern("currentTime") || name == Name::intern("sliderTime")) return slider_time();
     return nullptr;
 }

@@ -94,6 +94,8 @@ Value* addRollout_cf(Value** arg_list, int count) {
     int positional = count_positional_args(arg_list, count);
     if (positional != 2) throw ArgCountError("addRollout", 2, positional);
     Rollout* ro = rollout_arg("addRollout", arg_list[0]);
+    Value* rolled_up = key_arg(rolledUp);
+    if (!ro->is_open()) ro->rolled_up = rolled_up != unsupplied && rolled_up->to_bool();
     floater_arg("addRollout", arg_list[1])->add_rollout(ro);
     return ok;
 }
@@ -133,7 +135,6 @@ void RolloutFloater::add_rollout(Rollout* ro) {
         throw;
     }
     layout();
-    ShowWindow(ro->page, SW_SHOW);
     finish_opening(ro);
 }
 
@@ -155,6 +156,8 @@ void RolloutFloater::layout() {
     int width = client_width(window), y = 0;
     for (Rollout* ro : rollouts) {
         if (!ro->page) continue;
+        ShowWindow(ro->page, ro->rolled_up ? SW_HIDE : SW_SHOW);
+        if (ro->rolled_up) continue;
         RECT r{};
         GetWindowRect(ro->page, &r);
         int height = r.bottom - r.top;

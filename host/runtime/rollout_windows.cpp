@@ -269,6 +269,10 @@ Value* createDialog_cf(Value** arg_list, int count) {
     int height = positional_int(2, n_height, 0);
     int x = positional > 3 ? arg_list[3]->to_int() : default_place;
     int y = positional > 4 ? arg_list[4]->to_int() : default_place;
+    // A modal dialog would wait for a user that tests do not have.
+    Value* modal = key_arg(modal);
+    if (modal != unsupplied && modal->to_bool())
+        throw RuntimeError("createDialog modal:true: this host has no modal dialogs; open it without modal:true: ", ro);
     Value* pos = key_arg(pos);
     if (positional <= 3 && pos != unsupplied) {
         Point2 p = pos->to_point2();
@@ -297,13 +301,55 @@ Value* setFocus_cf(Value** arg_list, int count) {
     return ok;
 }
 
+// The window of a rollout open with createDialog (not in a floater), which
+// the dialog functions want.
+HWND open_dialog(const char* fn, Value* v) {
+    Rollout* ro = rollout_arg(fn, v);
+    if (!ro->is_open() || ro->rof) throw RuntimeError(std::string(fn) + ": not an open dialog: ", ro);
+    return ro->page;
+}
+
+Value* point_value(LONG x, LONG y) { return new (GC_IN_HEAP) Point2Value(static_cast<float>(x), static_cast<float>(y)); }
+
+// The window's top-left corner on the screen, or its client size.
+Value* dialog_point(const char* fn, Value** arg_list, int count, bool client_size) {
+    if (count != 1) throw ArgCountError(fn, 1, count);
+    HWND page = open_dialog(fn, arg_list[0]);
+    RECT r{};
+    if (client_size) {
+        GetClientRect(page, &r);
+        return point_value(r.right, r.bottom);
+    }
+    GetWindowRect(page, &r);
+    return point_value(r.left, r.top);
+}
+
+Value* getDialogPos_cf(Value** arg_list, int count) { return dialog_point("getDialogPos", arg_list, count, false); }
+Value* getDialogSize_cf(Value** arg_list, int count) { return dialog_point("getDialogSize", arg_list, count, true); }
+
+Value* setDialogPos_cf(Value** arg_list, int count) {
+    check_arg_count(setDialogPos, 2, count);
+    HWND page = open_dialog("setDialogPos", arg_list[0]);
+    Point2 p = arg_list[1]->to_point2();
+    SetWindowPos(page, nullptr, static_cast<int>(p.x), static_cast<int>(p.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return ok;
+}
+
+Value* setDialogSize_cf(Value** arg_list, int count) {
+    check_arg_count(setDialogSize, 2, count);
+    HWND page = open_dialog("setDialogSize", arg_list[0]);
+    Point2 size = arg_list[1]->to_point2();
+    set_client_size(page, static_cast<int>(size.x), static_cast<int>(size.y));
+    return ok;
+}
+
 // The host has no dock: a dialog registered as a dialog bar stays the
 // floating dialog it was. Each still wants an open dialog.
 Value* dialog_bar(const char* fn, Value** arg_list, int count) {
     int positional = count_positional_args(arg_list, count);
     if (positional < 1 || positional > 2) throw ArgCountError(fn, 1, positional);
-    Rollout* ro = rollout_arg(fn, arg_list[0]);
-    if (!ro->is_open() || ro->rof) throw RuntimeError(std::string(fn) + ": not an open dialog: ", ro);
+    open_dialog(fn, arg_list[0]);
     return true_value;
 }
 
@@ -317,6 +363,10 @@ Primitive unRegisterDialogBar_pf("UnRegisterDialogBar", "cui", unRegisterDialogB
 Primitive dockDialogBar_pf("DockDialogBar", "cui", dockDialogBar_cf);
 Primitive floatDialogBar_pf("FloatDialogBar", "cui", floatDialogBar_cf);
 Primitive setFocus_pf("setFocus", setFocus_cf);
+Primitive getDialogPos_pf("getDialogPos", getDialogPos_cf);
+Primitive setDialogPos_pf("setDialogPos", setDialogPos_cf);
+Primitive getDialogSize_pf("getDialogSize", getDialogSize_cf);
+Primitive setDialogSize_pf("setDialogSize", setDialogSize_cf);
 Primitive createDialog_pf("createDialog", createDialog_cf);
 Primitive destroyDialog_pf("destroyDialog", destroyDialog_cf);
 

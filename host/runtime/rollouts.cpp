@@ -398,6 +398,7 @@ Value* Rollout::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
     if (prop == n_open) return bool_result(is_open());
     if (is_name(prop, "title")) return title;
+    if (is_name(prop, "rolledUp")) return bool_result(rolled_up);
     if (is_name(prop, "hwnd")) return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(page)));
     if (is_name(prop, "name")) return new_string(item_text(name));
     if (prop == n_width || prop == n_height) {
@@ -426,6 +427,11 @@ Value* Rollout::set_property(Value** arg_list, int count) {
         const char* text = value->to_string();
         title = new_string(text);
         if (is_open()) SetWindowTextA(page, text);
+        return value;
+    }
+    if (is_name(prop, "rolledUp")) {
+        rolled_up = value->to_bool();
+        if (rof) rof->layout();
         return value;
     }
     if (prop == n_width || prop == n_height) {

@@ -186,6 +186,7 @@ public:
     std::vector<RolloutControl*> controls;  // in declaration order
     HWND page = nullptr;                    // the rollout's window while open
     RolloutFloater* rof = nullptr;          // the floater holding it, if any
+    bool rolled_up = false;                 // in a floater: only its place kept, its page hidden
 
     bool is_open() const { return page != nullptr; }
 
