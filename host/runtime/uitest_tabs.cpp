@@ -31,7 +31,8 @@ Value* tabItemRect_cf(Value** arg_list, int count) {
     RECT r{};
     if (!SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(arg_list[1]->to_int()), reinterpret_cast<LPARAM>(&r)))
         return undefined;
-    auto* a = new (GC_IN_HEAP) Array(4);
+    ScopedAllocFrame frame;  // the array, while its Integers are made
+    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(4)));
     for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top}) a->append(Integer::intern(v));
     return a;
 }

@@ -307,14 +307,14 @@ LRESULT CALLBACK checking_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 TEST_F(TabControlTest, TheControlOutlivesItsWindowWhenNothingElseHoldsItsRollout) {
     ASSERT_TRUE(gc_poisoning());
     // The dialog and its pages are held only by their open windows; a
-    // page's close handler collects garbage while the dialog closes.
-    auto* host = new (GC_IN_HEAP) Rollout(name("unheld"), text("Unheld"));
-    std::vector<Value*> params = {name("width"), integer(300), name("height"), integer(220)};
-    host->add_item(item("tabctrl", "tc", nullptr, params));
+    // page's close handler collects garbage while the dialog closes. While
+    // they are built, a frame holds them.
     HWND host_window = nullptr;
     {
         ScopedAllocFrame frame;
-        root_in_frame(host);
+        auto* host = static_cast<Rollout*>(root_in_frame(new (GC_IN_HEAP) Rollout(name("unheld"), text("Unheld"))));
+        std::vector<Value*> params = {name("width"), integer(300), name("height"), integer(220)};
+        host->add_item(item("tabctrl", "tc", nullptr, params));
         call("createDialog", {host});
         host_window = host->page;
         for (const char* page_name : {"unheld_a", "unheld_b"}) {
