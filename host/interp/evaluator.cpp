@@ -262,7 +262,8 @@ Value* eval_call(const Call* c, Env& env) {
 }
 
 Value* eval_property(const Property* p, Env& env) {
-    Value* object = eval(p->object, env);
+    RootMark mark(env.t);
+    Value* object = keep(env, eval(p->object, env));  // a getter may make values (a method, a name)
     Value* name = p->name;
     return object->get_property(&name, 1);
 }
