@@ -2,6 +2,7 @@
 // identity, and the listener's rendering of script errors.
 
 #include "maxscript/maxscript.h"
+#include "tests/kept_values.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(Errors, ConversionsOfTheWrongKindRaiseTheConversionError) {
 
 TEST(Colours, AnInternedColourOfOpacityOneEqualsTheScriptsColour) {
     Value* args[] = {Integer::intern(10), Integer::intern(20), Integer::intern(30)};
-    Value* made_by_script = get_global(Name::intern("color"))->apply(args, 3);
+    Value* made_by_script = kept(get_global(Name::intern("color"))->apply(args, 3));
     EXPECT_TRUE(ColorValue::intern(RGB(10, 20, 30))->equals(made_by_script));
     EXPECT_TRUE(ColorValue::intern(10, 20, 30, 1.0f)->equals(made_by_script));
     EXPECT_FALSE(ColorValue::intern(10, 20, 30, 0.5f)->equals(made_by_script));
