@@ -616,7 +616,8 @@ Value* eval(const Node* n, Env& env) {
         case NodeKind::block: return eval_block(static_cast<const Block*>(n), env, false);
         case NodeKind::unary: {
             auto* u = static_cast<const Unary*>(n);
-            return unary_op(u->op, eval(u->operand, env));
+            RootMark mark(env.t);
+            return unary_op(u->op, keep(env, eval(u->operand, env)));  // -[x, y] makes a -1 and a point
         }
         case NodeKind::binary:
         case NodeKind::as: return eval_binary(static_cast<const Binary*>(n), env);

@@ -26,6 +26,14 @@ namespace {
 
 String* new_string(const std::string& text) { return new (GC_IN_HEAP) String(text.data(), text.size()); }
 
+// The array stays in a root frame while its strings are made.
+Array* string_array(const std::vector<std::string>& texts) {
+    ScopedAllocFrame frame;
+    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(texts.size()))));
+    for (const std::string& t : texts) a->append(new_string(t));
+    return a;
+}
+
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 int positional(Value** arg_list, int count, const char* fn, int least, int most) {
@@ -40,17 +48,17 @@ Value* filterString_cf(Value** arg_list, int count) {
     positional(arg_list, count, "filterString", 2, 2);
     std::string text = arg_list[0]->to_string(), separators = arg_list[1]->to_string();
     bool keep_empty = key_arg_or_default(splitEmptyTokens, false_value)->to_bool();
-    auto* result = new (GC_IN_HEAP) Array;
+    std::vector<std::string> tokens;
     std::string token;
     for (size_t i = 0; i <= text.size(); i++) {
         if (i < text.size() && separators.find(text[i]) == std::string::npos) {
             token += text[i];
             continue;
         }
-        if (!token.empty() || keep_empty) result->append(new_string(token));
+        if (!token.empty() || keep_empty) tokens.push_back(token);
         token.clear();
     }
-    return result;
+    return string_array(tokens);
 }
 
 bool matches(const char* s, const char* p, bool ignore_case) {
@@ -280,18 +288,18 @@ Value* makeDir_cf(Value** arg_list, int count) {
 Value* find_files(Value* pattern_value, bool folders) {
     std::string pattern = pattern_value->to_string();
     std::string folder = pattern.substr(0, name_start(pattern));
-    auto* result = new (GC_IN_HEAP) Array;
+    std::vector<std::string> paths;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return result;
+    if (search == INVALID_HANDLE_VALUE) return string_array(paths);
     do {
         std::string name = found.cFileName;
         bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (is_folder != folders || name == "." || name == "..") continue;
-        result->append(new_string(folder + name + (folders ? "\\" : "")));
+        paths.push_back(folder + name + (folders ? "\\" : ""));
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    return result;
+    return string_array(paths);
 }
 
 Value* getFiles_cf(Value** arg_list, int count) {
@@ -427,7 +435,8 @@ Value* open_stream(const std::string& path, const char* mode) {
 // openFile name mode:"r" (also "w", "a", "r+", "w+", "a+"); undefined when it cannot open.
 Value* openFile_cf(Value** arg_list, int count) {
     positional(arg_list, count, "openFile", 1, 1);
-    std::string mode = key_arg_or_default(mode, new_string("r"))->to_string();
+    Value* mode_arg = key_arg(mode);
+    std::string mode = mode_arg == unsupplied ? "r" : mode_arg->to_string();
     static const char* const modes[] = {"r", "w", "a", "r+", "w+", "a+", "rt", "wt", "at"};
     if (std::find_if(std::begin(modes), std::end(modes), [&](const char* m) { return mode == m; }) == std::end(modes))
         throw RuntimeError("openFile: unknown mode: ", new_string(mode));
@@ -601,9 +610,7 @@ Value* getINISetting_cf(Value** arg_list, int count) {
     DWORD length = GetPrivateProfileStringA(n > 1 ? section.c_str() : nullptr, n > 2 ? key.c_str() : nullptr, "",
                                             buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     if (n > 2) return new_string(std::string(buffer.data(), length));
-    auto* result = new (GC_IN_HEAP) Array;
-    for (const std::string& s : null_separated(buffer, length)) result->append(new_string(s));
-    return result;
+    return string_array(null_separated(buffer, length));
 }
 
 Value* setINISetting_cf(Value** arg_list, int count) {

@@ -5,6 +5,7 @@
 
 #include "maxscript/errors.h"
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -217,7 +218,8 @@ Value* convert_as(Value* v, Value* cls) {
     } else if (cls == &StringStream_class && v->tag == &String_class) {
         return new (GC_IN_HEAP) StringStream(v->to_string());
     } else if (cls == &Array_class && v->tag == &BitArray_class) {
-        auto* a = new (GC_IN_HEAP) Array;
+        ScopedAllocFrame frame;  // the array, while numbers past the shared ones are made
+        auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array));
         const std::vector<bool>& bits = static_cast<BitArray*>(v)->bits;
         for (size_t i = 0; i < bits.size(); i++)
             if (bits[i]) a->append(Integer::intern(static_cast<int>(i) + 1));

@@ -7,6 +7,7 @@
 #include "control_images.h"
 
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 
 #include <commctrl.h>
 
@@ -250,6 +251,8 @@ Value* HostControl::colour_param(const char* key) {
 }
 
 Value* HostControl::event(Rollout* ro, const char* event_name, Value* arg) {
+    ScopedAllocFrame frame;  // the argument is often new, and interning the event's name may collect
+    if (arg) root_in_frame(arg);
     return run_event_handler(ro, Name::intern(event_name), arg ? &arg : nullptr, arg ? 1 : 0);
 }
 

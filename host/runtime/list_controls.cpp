@@ -4,6 +4,8 @@
 
 #include "host_controls.h"
 
+#include "maxscript/threads.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,7 +27,8 @@ std::vector<std::string> strings_of(Value* v) {
 }
 
 Value* string_array(const std::vector<std::string>& items) {
-    auto* a = new (GC_IN_HEAP) Array(static_cast<int>(items.size()));
+    ScopedAllocFrame frame;  // the array, while its strings are made
+    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(items.size()))));
     for (const std::string& s : items) a->append(new (GC_IN_HEAP) String(s.c_str()));
     return a;
 }

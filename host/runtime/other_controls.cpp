@@ -85,7 +85,7 @@ private:
         image_ = std::move(image);  // the old one goes once the window lets it go
     }
 
-    Value* source_;
+    Value* source_ = nullptr;  // traced while the constructor still makes values
     GdiObject<HBITMAP> image_;  // shown by the window, owned here
 };
 

@@ -281,7 +281,7 @@ private:
     }
 
     float percent_;
-    Value* color_;
+    Value* color_ = nullptr;  // traced while the constructor still makes values
 };
 
 // A colour swatch with its caption to the left.
