@@ -210,7 +210,7 @@ Value* eval_block(const Block* b, Env& outer, bool discarded) {
 Value* eval_binary(const Binary* b, Env& env) {
     RootMark mark(env.t);
     Value* left = keep(env, eval(b->left, env));
-    Value* right = eval(b->right, env);
+    Value* right = keep(env, eval(b->right, env));  // the operation may allocate before it reads it
     return b->kind == NodeKind::as ? convert_as(left, right) : binary_op(b->op, left, right);
 }
 

@@ -642,7 +642,8 @@ Value* delIniSetting_cf(Value** arg_list, int count) {
 // maxVersion(): #(release, API version, SDK revision) of the host.
 Value* maxVersion_cf(Value** arg_list, int count) {
     check_arg_count(maxVersion, 0, count);
-    auto* result = new (GC_IN_HEAP) Array;
+    ScopedAllocFrame frame;  // 6000 is no shared integer: making it may collect
+    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array));
     result->append(Integer::intern(static_cast<int>(MAX_API_VERSION_WORD >> 16)));
     result->append(Integer::intern(static_cast<int>((MAX_API_VERSION_WORD >> 8) & 0xFF)));
     result->append(Integer::intern(static_cast<int>(MAX_API_VERSION_WORD & 0xFF)));
