@@ -38,6 +38,17 @@ RECT rect_in_rollout(HWND window, Rollout* ro) {
 
 }  // namespace
 
+layout_data ModuleControl::declared_layout(Rollout* ro, int current_y, int default_width, int default_height) {
+    layout_data layout;
+    setup_layout(ro, &layout, current_y);
+    Value* width = control_param(width);
+    Value* height = control_param(height);
+    layout.width = width == unsupplied ? default_width : width->to_int();
+    layout.height = height == unsupplied ? default_height : height->to_int();
+    process_layout_params(ro, &layout, current_y);
+    return layout;
+}
+
 Value* ModuleControl::window_extent(Value* which) {
     HWND window = control_window();
     if (!window) return undefined;

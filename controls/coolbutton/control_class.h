@@ -25,6 +25,11 @@ public:
     void sprin1(CharStream* s) override;
 
 protected:
+    // The layout of a control sized by its width: and height: parameters
+    // (as integers; the defaults when absent), then the host's layout
+    // parameters.
+    layout_data declared_layout(Rollout* ro, int current_y, int default_width, int default_height);
+
     // The control's window in its rollout's window: its width or its height
     // (which is n_width or n_height) in pixels, undefined while there is no
     // window.

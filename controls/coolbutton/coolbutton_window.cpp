@@ -7,6 +7,7 @@
 #include "coolbutton_paint.h"
 
 #include "frame/module_state.h"
+#include "utilities/windows/scoped_gdi.h"
 
 #include "maxscript/maxscript.h"
 
@@ -79,10 +80,8 @@ LRESULT on_kill_focus(CoolButton* button) {
 }
 
 LRESULT on_paint(HWND hwnd, CoolButton* button) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    paint_coolbutton(*button, hwnd, dc);
-    EndPaint(hwnd, &ps);
+    ScopedPaint paint(hwnd);
+    paint_coolbutton(*button, hwnd, paint.get());
     return 0;
 }
 

@@ -21,20 +21,6 @@ HBRUSH outline_brush() {
     return brush.get();
 }
 
-class ScopedPaint {
-public:
-    explicit ScopedPaint(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
-    ~ScopedPaint() { EndPaint(window_, &paint_); }
-    ScopedPaint(const ScopedPaint&) = delete;
-    ScopedPaint& operator=(const ScopedPaint&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND window_;
-    PAINTSTRUCT paint_{};
-    HDC dc_;
-};
-
 // Top and left in pen 1, right and bottom in pen 2; the rectangle then
 // shrinks to what is inside the border.
 void paint_border(HDC dc, HPEN pen1, HPEN pen2, RECT& r) {

@@ -105,13 +105,7 @@ COLORREF DragControl::declared_colour(Value* key, int host_colour_id) const {
 void DragControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int& current_y) {
     next_id();
     parent_rollout = ro;
-    layout_data layout;
-    setup_layout(ro, &layout, current_y);
-    Value* width = parameter(n_width);
-    Value* height = parameter(n_height);
-    layout.width = width == unsupplied ? default_width : width->to_int();
-    layout.height = height == unsupplied ? default_height : height->to_int();
-    process_layout_params(ro, &layout, current_y);
+    layout_data layout = declared_layout(ro, current_y, default_width, default_height);
     splitter_window = CreateWindowExA(0, drag_ctrl_class_name, nullptr, WS_CHILD | WS_VISIBLE, layout.left,
                                       layout.top, layout.width, layout.height, parent,
                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control_ID)),

@@ -138,15 +138,9 @@ void TabControl::gc_trace() {
 void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE instance, int& current_y) {
     next_id();
     parent_rollout = ro;
-    layout_data pos;
-    setup_layout(ro, &pos, current_y);
-    Value* width = control_param(width);
-    Value* height = control_param(height);
-    pos.width = width == unsupplied ? default_width : width->to_int();
-    pos.height = height == unsupplied ? default_height : height->to_int();
     Value* multiline = control_param(multiline);
     bool wraps = multiline != unsupplied && multiline->to_bool();
-    process_layout_params(ro, &pos, current_y);
+    layout_data pos = declared_layout(ro, current_y, default_width, default_height);
 
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (wraps ? TCS_MULTILINE : 0);
     HWND window = CreateWindowExA(0, control_window_class(), "", style, pos.left, pos.top, pos.width, pos.height,

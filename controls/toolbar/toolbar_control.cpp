@@ -41,11 +41,7 @@ void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE,
     next_id();
     parent_rollout = ro;
 
-    layout_data pos;
-    setup_layout(ro, &pos, current_y);
-    pos.width = control_param_or_default(width, Integer::intern(default_width))->to_int();
-    pos.height = control_param_or_default(height, Integer::intern(default_height))->to_int();
-    process_layout_params(ro, &pos, current_y);
+    layout_data pos = declared_layout(ro, current_y, default_width, default_height);
 
     toolbar_window = CreateWindowExA(0, "CustToolbar", nullptr, WS_CHILD | WS_VISIBLE, pos.left, pos.top, pos.width,
                                      pos.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_ID)),

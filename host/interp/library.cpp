@@ -26,14 +26,6 @@ namespace {
 
 String* new_string(const std::string& text) { return new (GC_IN_HEAP) String(text.data(), text.size()); }
 
-// The array stays in a root frame while its strings are made.
-Array* string_array(const std::vector<std::string>& texts) {
-    ScopedAllocFrame frame;
-    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(texts.size()))));
-    for (const std::string& t : texts) a->append(new_string(t));
-    return a;
-}
-
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 int positional(Value** arg_list, int count, const char* fn, int least, int most) {
@@ -58,7 +50,7 @@ Value* filterString_cf(Value** arg_list, int count) {
         if (!token.empty() || keep_empty) tokens.push_back(token);
         token.clear();
     }
-    return string_array(tokens);
+    return Array::of_strings(tokens);
 }
 
 bool matches(const char* s, const char* p, bool ignore_case) {
@@ -291,7 +283,7 @@ Value* find_files(Value* pattern_value, bool folders) {
     std::vector<std::string> paths;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return string_array(paths);
+    if (search == INVALID_HANDLE_VALUE) return Array::of_strings(paths);
     do {
         std::string name = found.cFileName;
         bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -299,7 +291,7 @@ Value* find_files(Value* pattern_value, bool folders) {
         paths.push_back(folder + name + (folders ? "\\" : ""));
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    return string_array(paths);
+    return Array::of_strings(paths);
 }
 
 Value* getFiles_cf(Value** arg_list, int count) {
@@ -610,7 +602,7 @@ Value* getINISetting_cf(Value** arg_list, int count) {
     DWORD length = GetPrivateProfileStringA(n > 1 ? section.c_str() : nullptr, n > 2 ? key.c_str() : nullptr, "",
                                             buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
     if (n > 2) return new_string(std::string(buffer.data(), length));
-    return string_array(null_separated(buffer, length));
+    return Array::of_strings(null_separated(buffer, length));
 }
 
 Value* setINISetting_cf(Value** arg_list, int count) {

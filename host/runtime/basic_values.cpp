@@ -2,6 +2,7 @@
 
 #include "maxscript/errors.h"
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -156,6 +157,13 @@ const char* Name::to_string() { return text.c_str(); }
 // ---- Array ----
 
 Array::Array(int capacity) : Value(&Array_class) { data.reserve(std::max(capacity, 0)); }
+
+Array* Array::of_strings(const std::vector<std::string>& texts) {
+    ScopedAllocFrame frame;
+    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(texts.size()))));
+    for (const std::string& t : texts) a->append(new (GC_IN_HEAP) String(t.data(), t.size()));
+    return a;
+}
 
 Value* Array::append(Value* v) {
     data.push_back(v);

@@ -50,13 +50,8 @@ TOOLINFOA tool_info(HWND parent, HWND hwnd, UINT flags, char* text) {
 void pass_input(HostControl* control, HWND hwnd, UINT message, WPARAM wParam) {
     try {
         control->on_input(hwnd, message, wParam);
-    } catch (const MAXScriptException& e) {
-        report_handler_error(control->name, Name::intern("input"), e.message().c_str());
-    } catch (const std::exception& e) {
-        report_handler_error(control->name, Name::intern("input"),
-                             ("-- Runtime error: " + std::string(e.what())).c_str());
     } catch (...) {
-        report_handler_error(control->name, Name::intern("input"), "-- Runtime error: unknown exception");
+        report_current_exception(control->name, Name::intern("input"));
     }
 }
 

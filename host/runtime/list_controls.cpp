@@ -26,13 +26,6 @@ std::vector<std::string> strings_of(Value* v) {
     return out;
 }
 
-Value* string_array(const std::vector<std::string>& items) {
-    ScopedAllocFrame frame;  // the array, while its strings are made
-    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(static_cast<int>(items.size()))));
-    for (const std::string& s : items) a->append(new (GC_IN_HEAP) String(s.c_str()));
-    return a;
-}
-
 // The caption as a label above the control's field.
 class CaptionedControl : public HostControl {
 public:
@@ -63,7 +56,7 @@ public:
 
     Value* get_property(Value** arg_list, int count) override {
         if (arg_list[0] == Name::intern("state")) return Integer::intern(state_);
-        if (arg_list[0] == Name::intern("labels")) return string_array(labels_);
+        if (arg_list[0] == Name::intern("labels")) return Array::of_strings(labels_);
         return CaptionedControl::get_property(arg_list, count);
     }
 
@@ -191,7 +184,7 @@ public:
     Value* get_property(Value** arg_list, int count) override {
         Value* prop = arg_list[0];
         read_selection();
-        if (prop == Name::intern("items")) return string_array(items_);
+        if (prop == Name::intern("items")) return Array::of_strings(items_);
         if (prop == Name::intern("selection")) return list_.multiple ? bit_array() : Integer::intern(single());
         if (prop == Name::intern("selected") && !list_.multiple)
             return single() ? new (GC_IN_HEAP) String(items_[single() - 1].c_str()) : undefined;

@@ -70,6 +70,9 @@ public:
 
     int size() const { return static_cast<int>(data.size()); }
     Value* append(Value* v);
+    // A new array of new strings, one per text; the array stays in a root
+    // frame while its strings are made.
+    static Array* of_strings(const std::vector<std::string>& texts);
 
     void gc_trace() override;
     void sprin1(CharStream* s) override;
