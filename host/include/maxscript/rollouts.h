@@ -267,6 +267,10 @@ public:
 // the window's screen position (-50: centred on the work area).
 MXS_API void open_rollout_dialog(Rollout* ro, int width, int height, int x, int y);
 MXS_API void close_rollout(Rollout* ro);  // nothing when it is not open
+// The host's end: every floater and dialog, newest first, then whatever
+// else is still open (a page whose holder left it), each through its
+// normal close, so every close handler runs.
+MXS_API void close_everything_open();
 
 // The rollout whose window hwnd is, or null.
 MXS_API Rollout* rollout_of_window(HWND hwnd);
