@@ -6,7 +6,7 @@
 // Script files run in order; each -e expression is evaluated and its value
 // printed as the listener prints it. With neither (and no --list) the
 // listener reads expressions from standard input. The exit status is 0
-// when no error escaped and no assertion failed.
+// when no error escaped, no handler reported one and no assertion failed.
 
 #include "host_process.h"
 #include "plugins.h"
@@ -141,7 +141,7 @@ int run_host(const Options& options) {
     if (options.list) list_registrations(loaded);
     std::fflush(stdout);
     bool scripts_ok = run_scripts(options);
-    return all_loaded && scripts_ok ? 0 : 1;
+    return all_loaded && scripts_ok && untaken_handler_errors() == 0 ? 0 : 1;
 }
 
 DWORD WINAPI interpreter_thread(void* run) {
