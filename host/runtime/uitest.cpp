@@ -10,6 +10,9 @@
 //   uitest.send w msg wParam lParam post:false         any message
 //   uitest.input #event screenPt                       real input via SendInput
 //       (#move #leftDown #leftUp #rightDown #rightUp #middleDown #middleUp)
+//   uitest.keys "text" | #key                       real key presses for the focus window: the text's
+//       characters, or one key (#enter #tab #escape #backspace #delete #space
+//       #left #right #up #down #home #end)
 //   uitest.pump ms                                     processes messages for ms milliseconds
 //   uitest.pixel w pt                                  colour of a client pixel, after painting
 //   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
@@ -176,6 +179,46 @@ Value* input_cf(Value** arg_list, int count) {
     input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
     input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | button;
     return int_value(SendInput(1, &input, sizeof(INPUT)));
+}
+
+const struct {
+    const char* name;
+    WORD key;
+} named_keys[] = {
+    {"enter", VK_RETURN}, {"tab", VK_TAB},   {"escape", VK_ESCAPE}, {"backspace", VK_BACK}, {"delete", VK_DELETE},
+    {"space", VK_SPACE},  {"left", VK_LEFT}, {"right", VK_RIGHT},   {"up", VK_UP},          {"down", VK_DOWN},
+    {"home", VK_HOME},    {"end", VK_END},
+};
+
+INPUT key_input(WORD key, WORD character, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = character;
+    input.ki.dwFlags = (character ? KEYEVENTF_UNICODE : 0) | (up ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
+// Real key presses for the focus window: a String types its characters, a
+// name presses that key. They arrive when the script next waits.
+Value* keys_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.keys, 1, count);
+    std::vector<INPUT> inputs;
+    if (arg_list[0]->tag == &Name_class) {
+        WORD key = 0;
+        for (const auto& k : named_keys)
+            if (arg_list[0] == Name::intern(k.name)) key = k.key;
+        if (!key) throw RuntimeError("uitest.keys: unknown key ", arg_list[0]);
+        inputs = {key_input(key, 0, false), key_input(key, 0, true)};
+    } else {
+        for (const char* c = arg_list[0]->to_string(); *c; c++) {
+            WORD character = static_cast<unsigned char>(*c);
+            inputs.push_back(key_input(0, character, false));
+            inputs.push_back(key_input(0, character, true));
+        }
+    }
+    if (inputs.empty()) return int_value(0);
+    return int_value(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)));
 }
 
 Value* pump_cf(Value** arg_list, int count) {
@@ -426,6 +469,7 @@ UITEST(click);
 UITEST(killFocus);
 UITEST(send);
 UITEST(input);
+UITEST(keys);
 UITEST(pump);
 UITEST(pixel);
 UITEST(saveClient);
