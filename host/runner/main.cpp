@@ -8,8 +8,8 @@
 // listener reads expressions from standard input. Then the host ends in
 // order (host_end.h); when that takes more than --end-limit milliseconds
 // (default 15000) the watchdog reports every thread and ends the process
-// with status 4. The exit status is 0 when no error escaped and no
-// assertion failed.
+// with status 4. The exit status is 0 when no error escaped, no handler
+// reported one and no assertion failed.
 
 #include "host_end.h"
 #include "host_process.h"
@@ -156,7 +156,7 @@ int run_host(const Options& options) {
     arm_end_watchdog(options.end_limit_ms);
     end_host();
     bool assertions_ok = report_assertions();
-    return all_loaded && scripts_ok && assertions_ok ? 0 : 1;
+    return all_loaded && scripts_ok && assertions_ok && untaken_handler_errors() == 0 ? 0 : 1;
 }
 
 // The process ends here, on the thread that ran everything, once the host

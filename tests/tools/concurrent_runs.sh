@@ -7,7 +7,7 @@
 #   concurrent_runs.sh REPO_DIR SCRATCH_DIR
 set -u
 repo=$1 scratch=$2
-export WINEENV_DIR=$scratch/wine
+export WINEENV_DIR=$scratch/wine MXS_NO_BUILD=1  # the suite has just built
 unset DISPLAY
 mkdir -p "$scratch"
 rm -f "$scratch"/*.out "$scratch"/*.status

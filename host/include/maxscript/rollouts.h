@@ -40,7 +40,9 @@
 //
 // Errors raised by a handler that runs from a window message are written to
 // the listener ("-- Error occurred in b.pressed()" and the error line);
-// nothing crosses a window procedure. Errors while opening (a control's
+// nothing crosses a window procedure. Each such report fails the run (the
+// runner's exit status) unless the script takes it back with
+// uitest.takeHandlerErrors(), as a test that provokes one does. Errors while opening (a control's
 // create_control_windows) reach the script that opened the rollout; the
 // half-built window is destroyed.
 //
