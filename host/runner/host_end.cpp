@@ -1,5 +1,6 @@
 #include "host_end.h"
 
+#include "host_process.h"
 #include "plugins.h"
 
 #include "max/maxapi.h"
@@ -68,6 +69,7 @@ void end_host() {
 
 void end_process(int status) {
     std::fflush(nullptr);
+    disarm_end_watchdog();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     ExitProcess(static_cast<UINT>(status));  // not reached
 }

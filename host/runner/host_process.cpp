@@ -43,7 +43,14 @@ struct Watchdog {
     ModuleTable modules;  // taken when armed: the report must not need the loader lock
     DWORD limit_ms = 0;
     DWORD self = 0;
+    HANDLE thread = nullptr;
+    HANDLE ended = nullptr;  // set when the end came in time
 };
+
+Watchdog& the_watchdog() {
+    static Watchdog dog;  // one per process; never freed, the thread may outlive every scope
+    return dog;
+}
 
 void report_thread(const Watchdog& dog, DWORD thread_id) {
     HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread_id);
@@ -60,7 +67,7 @@ void report_thread(const Watchdog& dog, DWORD thread_id) {
 
 DWORD WINAPI watch_the_end(void* argument) {
     auto* dog = static_cast<Watchdog*>(argument);
-    Sleep(dog->limit_ms);
+    if (WaitForSingleObject(dog->ended, dog->limit_ms) == WAIT_OBJECT_0) return 0;
     report_line("%s: the process did not end within %lu ms after its scripts; its threads:", program_name,
                 static_cast<unsigned long>(dog->limit_ms));
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -85,12 +92,23 @@ void report_crashes_as(const char* program) {
 }
 
 void arm_end_watchdog(DWORD limit_ms) {
-    static Watchdog dog;  // one per process; never freed, the thread may outlive every scope
+    Watchdog& dog = the_watchdog();
     if (dog.limit_ms) return;
     dog.limit_ms = limit_ms;
     dog.modules.snapshot();
-    HANDLE thread = CreateThread(nullptr, 64 * 1024, watch_the_end, &dog, STACK_SIZE_PARAM_IS_A_RESERVATION, &dog.self);
-    if (thread) CloseHandle(thread);
+    dog.ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!dog.ended) return;
+    dog.thread = CreateThread(nullptr, 64 * 1024, watch_the_end, &dog, STACK_SIZE_PARAM_IS_A_RESERVATION, &dog.self);
+}
+
+void disarm_end_watchdog() {
+    Watchdog& dog = the_watchdog();
+    if (!dog.thread) return;
+    SetEvent(dog.ended);
+    WaitForSingleObject(dog.thread, INFINITE);  // it either returns now or is ending the process itself
+    CloseHandle(dog.thread);
+    CloseHandle(dog.ended);
+    dog.thread = dog.ended = nullptr;
 }
 
 std::string exe_folder() {

@@ -20,3 +20,8 @@ std::string exe_folder();
 // addresses on its stack, then ends with exit code 4. Armed once, when the
 // scripts have run; later calls do nothing.
 void arm_end_watchdog(DWORD limit_ms);
+
+// The end came in time: the watchdog's thread returns, and is waited for,
+// so that it is not among the threads the process's end must kill (in
+// Wine, a thread killed while the process exits can crash it).
+void disarm_end_watchdog();

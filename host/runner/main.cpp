@@ -159,12 +159,11 @@ int run_host(const Options& options) {
     return all_loaded && scripts_ok && assertions_ok && untaken_handler_errors() == 0 ? 0 : 1;
 }
 
-// The process ends here, on the thread that ran everything, once the host
-// has ended in order: no window or module of ours is left for the thread's
-// or the process's exit to tear down.
+// Returns once the host has ended in order: no window or module of ours is
+// left for the thread's exit to tear down.
 DWORD WINAPI interpreter_thread(void* run) {
     auto* r = static_cast<Run*>(run);
-    end_process(run_host(r->options));
+    return static_cast<DWORD>(run_host(r->options));
 }
 
 }  // namespace
@@ -184,7 +183,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mxshost: cannot start the interpreter thread\n");
         return 2;
     }
-    WaitForSingleObject(thread, INFINITE);  // the interpreter thread ends the process
-    return 2;
+    // The process ends with no thread but this one left to kill (the
+    // watchdog still watches the interpreter thread's exit).
+    WaitForSingleObject(thread, INFINITE);
+    DWORD status = 2;
+    GetExitCodeThread(thread, &status);
+    CloseHandle(thread);
+    end_process(static_cast<int>(status));
 }
 
