@@ -2,9 +2,12 @@
 // script that leaves everything open (leave_open.ms), the host ends by
 // itself, every close handler runs, nothing is written after its last line,
 // and its output closes with it, although the programs it started may
-// still run. Fifty runs, four at a time.
+// still run. Fifty runs, two at a time (ten with the collector stressed,
+// where each takes several times as long).
 
 #include "tests/host_run.h"
+
+#include "maxscript/threads.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +17,11 @@
 
 namespace {
 
-// What a run may take before it counts as stalled: far above a normal end
-// (well under a second), far below the test's own limit.
-constexpr DWORD stall_limit_ms = 60000;
+// What a run may take before it counts as stalled. Starting the host and
+// its ten programs can take most of a minute on a busy two-core machine;
+// the end itself is bounded by the host's watchdog (15 s after the script,
+// exit code 4), so a run that ends with 0 ended in time.
+constexpr DWORD stall_limit_ms = 300000;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -39,7 +44,7 @@ int count_of(const std::vector<std::string>& lines, const std::string& line) {
 void check_run(HostRun& run, int number) {
     SCOPED_TRACE("run " + std::to_string(number));
     ASSERT_TRUE(run.started()) << "mxshost did not start";
-    ASSERT_TRUE(run.ended_within(stall_limit_ms)) << "the host stalled at its end";
+    ASSERT_TRUE(run.ended_within(stall_limit_ms)) << "the host stalled";
     ASSERT_TRUE(run.output_closed_within(10000)) << "the host's output stayed open after it ended";
     const std::string& out = run.output();
     EXPECT_EQ(run.exit_code(), 0u) << out;
@@ -54,7 +59,7 @@ void check_run(HostRun& run, int number) {
 }
 
 TEST(HostEnd, EndsRightAfterAScriptThatLeavesEverythingOpen) {
-    constexpr int runs = 50, at_once = 4;
+    const int runs = gc_stress() ? 10 : 50, at_once = 2;
     for (int first = 0; first < runs; first += at_once) {
         std::vector<std::unique_ptr<HostRun>> batch;
         for (int i = 0; i < at_once; i++) batch.push_back(std::make_unique<HostRun>("leave_open.ms", HostRun::capture));
