@@ -136,6 +136,7 @@ void TabControl::gc_trace() {
 // ---- the tab window ----
 
 void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE instance, int& current_y) {
+    let_go_of_window(true);  // one of an earlier opening that is still there (moved elsewhere)
     next_id();
     parent_rollout = ro;
     Value* multiline = control_param(multiline);
@@ -161,16 +162,41 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
 
 void TabControl::take_over_window(HWND window) {
     tab_window = window;
+    owned_window = window;
     selected_index = -1;
     SetPropA(window, control_property, this);
     previous_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
-    protect_value(this);  // the window holds the control until on_nc_destroy
+    protect_value(this);  // the window holds the control until let_go_of_window
 }
 
+// The window stops holding the control and gets its own procedure back.
+// One that lives on (the control takes another) loses its pages as if it
+// were destroyed and keeps its tabs, without the control's image list.
+// Under a procedure that subclassed it later, window_proc stays in the
+// chain and passes everything on.
+void TabControl::let_go_of_window(bool lives_on) {
+    HWND window = owned_window;
+    if (!window) return;
+    owned_window = nullptr;
+    if (lives_on) {
+        if (tab_window == window) close_pages();
+        send(window, TCM_SETIMAGELIST, 0, 0);
+    }
+    forget_images();
+    RemovePropA(window, control_property);
+    if (GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(window_proc))
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc));
+    previous_proc = nullptr;
+    unprotect_value(this);  // nothing touches the control for this window after this
+}
+
+// A window without the control is a plain tab window again.
 LRESULT CALLBACK TabControl::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* control = static_cast<TabControl*>(GetPropA(hwnd, control_property));
-    if (!control) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!control)
+        return CallWindowProcA(reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd, GCLP_WNDPROC)), hwnd, message, wParam,
+                               lParam);
     switch (message) {
         case WM_DESTROY: return control->on_destroy(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: return control->on_nc_destroy(hwnd, message, wParam, lParam);
@@ -188,10 +214,10 @@ LRESULT TabControl::forward(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // Every page closes before the tab window goes, whatever destroy pages
-// says. The control lets go of the window first: what the pages' close
+// says. The control leaves the window first: what the pages' close
 // handlers do to the control meanwhile changes nothing.
-LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND host = GetParent(hwnd);
+void TabControl::close_pages() {
+    HWND host = GetParent(tab_window);
     tab_window = nullptr;
     selected_index = -1;
     ScopedAllocFrame frame;
@@ -199,16 +225,16 @@ LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     pages.clear();
     for (Rollout* page : closing)
         if (page->page && GetAncestor(page->page, GA_PARENT) == host) send(page->page, WM_CLOSE);
+}
+
+LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == tab_window) close_pages();
     return forward(hwnd, message, wParam, lParam);
 }
 
 LRESULT TabControl::on_nc_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = previous_proc;
-    RemovePropA(hwnd, control_property);
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-    previous_proc = nullptr;
-    forget_images();
-    unprotect_value(this);  // nothing touches the control after this
+    let_go_of_window(false);
     return CallWindowProcA(previous, hwnd, message, wParam, lParam);
 }
 
