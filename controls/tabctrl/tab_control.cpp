@@ -9,6 +9,7 @@
 
 #include "tab_control.h"
 
+#include "utilities/windows/reparenting.h"
 #include "utilities/windows/scoped_gdi.h"
 #include "utilities/windows/value_conversion.h"
 
@@ -94,7 +95,7 @@ BOOL CALLBACK give_back_procedure(HWND child, LPARAM) {
 void make_child_window(HWND page, HWND parent) {
     LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
     SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles) | WS_CHILD | WS_VISIBLE);
-    SetParent(page, parent);
+    move_into(page, parent);
 }
 
 bool tabs_at_bottom(HWND tab_window) { return GetWindowLongPtrA(tab_window, GWL_STYLE) & TCS_BOTTOM; }

@@ -81,6 +81,17 @@ LRESULT CALLBACK input_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The tooltip goes with the control's windows, wherever its dialog is by
+// then: the system takes owned popups along only with a top-level owner,
+// and a dialog hosted in another window (a tab page) is a child.
+LRESULT CALLBACK tooltip_keeper(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    if (message == WM_DESTROY) {
+        RemoveWindowSubclass(hwnd, tooltip_keeper, id);
+        reinterpret_cast<HostControl*>(data)->destroy_tooltip();
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 // ---- HostControl ----
@@ -199,9 +210,16 @@ void HostControl::add_tooltip(HWND hwnd) {
         tooltip_window_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                                           parent_, nullptr, instance_, nullptr);
         if (!tooltip_window_) return;
+        SetWindowSubclass(windows_.front(), tooltip_keeper, 0, reinterpret_cast<DWORD_PTR>(this));
     }
     TOOLINFOA ti = tool_info(parent_, hwnd, TTF_SUBCLASS, &text[0]);
     SendMessageA(tooltip_window_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+// Already gone when its owner was a top-level window destroyed first.
+void HostControl::destroy_tooltip() {
+    if (tooltip_window_ && IsWindow(tooltip_window_)) DestroyWindow(tooltip_window_);
+    tooltip_window_ = nullptr;
 }
 
 // The text the control's tooltip window shows while open.
