@@ -11,6 +11,7 @@
 //   console_fixture silent MS           writes nothing for MS, then "done\n"
 //   console_fixture ticks COUNT MS      COUNT lines "<i> <performance counter>\n", MS apart
 //   console_fixture forever             writes "pid <id>\n", then never ends
+//   console_fixture cmdline ...         writes the length of its command line and "\n"
 
 #include "pattern.h"
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "ticks" && argc == 4) return ticks(number(2, 0), number(3, 10));
     if (mode == "forever") return forever();
+    if (mode == "cmdline") return write_text(std::to_string(std::strlen(GetCommandLineA())) + "\n") ? 0 : 1;
     write_text("console_fixture: unknown mode\n");
     return 2;
 }

@@ -125,6 +125,38 @@ TEST(ConsoleCommand, ARefusedCallStartsNothingAndWritesNothing) {
     EXPECT_EQ(given.stream->text(), "");
 }
 
+// The system takes a command line of 32,766 characters and its terminating
+// zero. A longer one is refused like a program that cannot start and starts
+// nothing, not even the program named by what is left when the length is
+// cut to 16 bits (65,536 + 12 characters leave "cmd /c echo ").
+TEST(ConsoleCommand, ACommandLineLongerThanTheSystemTakesStartsNothing) {
+    struct Case {
+        std::string head;
+        size_t length;
+        const char* watched;  // the program the head names
+    };
+    std::string forever = fixture("forever ");
+    const Case cases[] = {
+        {fixture("cmdline "), 32767, "console_fixture.exe"},
+        {fixture("cmdline "), 32768, "console_fixture.exe"},
+        {"cmd /c echo ", 65536 + 12, "cmd.exe"},
+        {forever, 65536 + forever.size(), "console_fixture.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        FixtureWatch watch(c.watched);
+        std::string line = c.head;
+        line.resize(c.length, 'x');
+        Target target;
+        EXPECT_EQ(console_command(line, target.stream), false_value);
+        EXPECT_EQ(target.stream->text(), "Error creating process.\n");
+        EXPECT_TRUE(watch.started().empty());
+    }
+    std::string arguments = "cmdline ";
+    arguments.resize(32766 - fixture("").size(), 'x');  // the longest line the system takes
+    EXPECT_EQ(run_to_end(arguments)->text, "32766\n");
+}
+
 TEST(ConsoleCommand, AStreamOnlyItsReaderHoldsLivesUntilTheReaderEnds) {
     ASSERT_TRUE(gc_poisoning()) << "a use after free would go unnoticed";
     std::shared_ptr<Recording> recording;
