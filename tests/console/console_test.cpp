@@ -72,6 +72,27 @@ TEST(ConsoleCommand, ZeroBytesAloneAreLeftOut) {
     EXPECT_EQ(run_to_end("zeros")->text, without_zeros(text_with_zeros()));
 }
 
+// Each write goes out only once the one before it has arrived, so each is
+// a read of its own; whatever lies around the zero bytes arrives, in order.
+TEST(ConsoleCommand, ZeroBytesAloneAreLeftOutWhereverTheReadsFall) {
+    std::string event_name = "rivuvovi-console-apart-" + std::to_string(GetCurrentProcessId());
+    UniqueHandle next(CreateEventA(nullptr, FALSE, FALSE, event_name.c_str()));  // one write a setting
+    ASSERT_TRUE(next);
+    Target target;
+    ASSERT_EQ(console_command(fixture("zeros_apart " + event_name), target.stream), true_value);
+    std::string written;
+    for (const std::string& part : zero_byte_writes()) {
+        written += part;
+        SetEvent(next.get());
+        std::string expected = without_zeros(written);
+        EXPECT_TRUE(eventually([&] { return target.stream->text() == expected; }))
+            << "after " << written.size() << " bytes: " << target.stream->text();
+    }
+    target.let_go();
+    EXPECT_TRUE(collected(*target.recording));
+    EXPECT_EQ(target.recording->text, "start\nabcdef\nghijkl\nmn\nxy\n");
+}
+
 TEST(ConsoleCommand, ReturnsTrueBeforeTheProgramHasWrittenAnything) {
     std::string event_name = "rivuvovi-console-gate-" + std::to_string(GetCurrentProcessId());
     UniqueHandle gate(CreateEventA(nullptr, TRUE, FALSE, event_name.c_str()));
