@@ -491,7 +491,7 @@ void TabControl::SetImages(Array* images) {
         mask.reset(value_to_hbitmap(images->data[1]));
         count = images->data[2]->to_int();
         for (int i = 0; i < images->size() - 3 && i < page_count(); i++)
-            tab_images.push_back(zero_based(images->data[3 + i]->to_int()));
+            tab_images.push_back(image_index(images->data[3 + i]->to_int()));
     }
     send(tab_window, TCM_SETIMAGELIST, 0, 0);
     forget_images();
@@ -515,6 +515,6 @@ Value* TabControl::GetImages() {
     result->append(image_strip ? image_strip : undefined);
     result->append(mask_strip ? mask_strip : undefined);
     result->append(Integer::intern(image_list ? ImageList_GetImageCount(image_list.get()) : 0));
-    for (int i = 0; i < page_count(); i++) result->append(Integer::intern(GetPageImage(i) + 1));
+    for (int i = 0; i < page_count(); i++) result->append(Integer::intern(image_number(GetPageImage(i))));
     return result;
 }

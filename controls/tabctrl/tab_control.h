@@ -31,9 +31,17 @@
 #include <vector>
 
 
-// A script's 1-based number as a 0-based index (0 gives -1, none); the
-// lowest integer stays the lowest rather than wrapping.
+// A script's 1-based page number as a 0-based index (0 gives -1, none); the
+// lowest integer stays the lowest rather than wrapping. Any number outside
+// the pages names none.
 inline int zero_based(int number) { return number == INT_MIN ? INT_MIN : number - 1; }
+
+// A script's image number as a tab's image index, and back. 1 names the
+// first image; 0 and every number below it mean none (-1), so each of them
+// reads back as 0. A number beyond the images of the list is kept: the tab
+// shows no image until the list has that many.
+inline int image_index(int number) { return number < 1 ? -1 : number - 1; }
+inline int image_number(int index) { return index < 0 ? 0 : index + 1; }
 
 class TabControl : public ModuleControl {
 public:
