@@ -81,8 +81,6 @@ public:
 
     // Mouse and key input of a window that watch_input subclassed.
     virtual void on_input(HWND hwnd, UINT message, WPARAM wParam);
-    // As the control's windows go: its tooltip window goes too.
-    void destroy_tooltip();
 
 protected:
     std::string caption_text();
