@@ -405,7 +405,7 @@ TEST_F(TabControlTest, AControlKeepsOneTabWindowAndGivesAnOutlivedOneBackToItsOw
             call("destroyDialog", {host});
         }
         {
-            Watchdog watchdog(20000, std::string("the message loop after ") + c.how);
+            Watchdog watchdog(5000, std::string("the message loop after ") + c.how);
             call("sleep", {kept(Float::intern(0.1f))});
         }
         ASSERT_TRUE(IsWindow(old_tabs));
