@@ -9,6 +9,7 @@
 
 #include "tab_control.h"
 
+#include "utilities/windows/reparenting.h"
 #include "utilities/windows/scoped_gdi.h"
 #include "utilities/windows/value_conversion.h"
 
@@ -94,7 +95,7 @@ BOOL CALLBACK give_back_procedure(HWND child, LPARAM) {
 void make_child_window(HWND page, HWND parent) {
     LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
     SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles) | WS_CHILD | WS_VISIBLE);
-    SetParent(page, parent);
+    move_into(page, parent);
 }
 
 bool tabs_at_bottom(HWND tab_window) { return GetWindowLongPtrA(tab_window, GWL_STYLE) & TCS_BOTTOM; }
@@ -136,6 +137,7 @@ void TabControl::gc_trace() {
 // ---- the tab window ----
 
 void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE instance, int& current_y) {
+    let_go_of_window(true);  // one of an earlier opening that is still there (moved elsewhere)
     next_id();
     parent_rollout = ro;
     Value* multiline = control_param(multiline);
@@ -161,16 +163,41 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
 
 void TabControl::take_over_window(HWND window) {
     tab_window = window;
+    owned_window = window;
     selected_index = -1;
     SetPropA(window, control_property, this);
     previous_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
-    protect_value(this);  // the window holds the control until on_nc_destroy
+    protect_value(this);  // the window holds the control until let_go_of_window
 }
 
+// The window stops holding the control and gets its own procedure back.
+// One that lives on (the control takes another) loses its pages as if it
+// were destroyed and keeps its tabs, without the control's image list.
+// Under a procedure that subclassed it later, window_proc stays in the
+// chain and passes everything on.
+void TabControl::let_go_of_window(bool lives_on) {
+    HWND window = owned_window;
+    if (!window) return;
+    owned_window = nullptr;
+    if (lives_on) {
+        if (tab_window == window) close_pages();
+        send(window, TCM_SETIMAGELIST, 0, 0);
+    }
+    forget_images();
+    RemovePropA(window, control_property);
+    if (GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(window_proc))
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc));
+    previous_proc = nullptr;
+    unprotect_value(this);  // nothing touches the control for this window after this
+}
+
+// A window without the control is a plain tab window again.
 LRESULT CALLBACK TabControl::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* control = static_cast<TabControl*>(GetPropA(hwnd, control_property));
-    if (!control) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!control)
+        return CallWindowProcA(reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd, GCLP_WNDPROC)), hwnd, message, wParam,
+                               lParam);
     switch (message) {
         case WM_DESTROY: return control->on_destroy(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: return control->on_nc_destroy(hwnd, message, wParam, lParam);
@@ -188,10 +215,10 @@ LRESULT TabControl::forward(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // Every page closes before the tab window goes, whatever destroy pages
-// says. The control lets go of the window first: what the pages' close
+// says. The control leaves the window first: what the pages' close
 // handlers do to the control meanwhile changes nothing.
-LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND host = GetParent(hwnd);
+void TabControl::close_pages() {
+    HWND host = GetParent(tab_window);
     tab_window = nullptr;
     selected_index = -1;
     ScopedAllocFrame frame;
@@ -199,16 +226,16 @@ LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     pages.clear();
     for (Rollout* page : closing)
         if (page->page && GetAncestor(page->page, GA_PARENT) == host) send(page->page, WM_CLOSE);
+}
+
+LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == tab_window) close_pages();
     return forward(hwnd, message, wParam, lParam);
 }
 
 LRESULT TabControl::on_nc_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = previous_proc;
-    RemovePropA(hwnd, control_property);
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-    previous_proc = nullptr;
-    forget_images();
-    unprotect_value(this);  // nothing touches the control after this
+    let_go_of_window(false);
     return CallWindowProcA(previous, hwnd, message, wParam, lParam);
 }
 
@@ -464,7 +491,7 @@ void TabControl::SetImages(Array* images) {
         mask.reset(value_to_hbitmap(images->data[1]));
         count = images->data[2]->to_int();
         for (int i = 0; i < images->size() - 3 && i < page_count(); i++)
-            tab_images.push_back(zero_based(images->data[3 + i]->to_int()));
+            tab_images.push_back(image_index(images->data[3 + i]->to_int()));
     }
     send(tab_window, TCM_SETIMAGELIST, 0, 0);
     forget_images();
@@ -488,6 +515,6 @@ Value* TabControl::GetImages() {
     result->append(image_strip ? image_strip : undefined);
     result->append(mask_strip ? mask_strip : undefined);
     result->append(Integer::intern(image_list ? ImageList_GetImageCount(image_list.get()) : 0));
-    for (int i = 0; i < page_count(); i++) result->append(Integer::intern(GetPageImage(i) + 1));
+    for (int i = 0; i < page_count(); i++) result->append(Integer::intern(image_number(GetPageImage(i))));
     return result;
 }

@@ -7,12 +7,14 @@
 // from 1 and use 0 for none.
 //
 // Lifetimes: the pages and the image strips are traced by the control, so
-// a page or strip that only the control still holds stays alive. While the
-// tab window exists it holds a pointer to the control ("TABCTRLPROP"), so
-// the control keeps itself from the collector until the window is gone.
-// When the tab window is destroyed its pages are closed and the control
-// forgets them and its image list: a new opening starts from the declared
-// parameters, and page i is always tab i.
+// a page or strip that only the control still holds stays alive. The tab
+// window holds a pointer to the control ("TABCTRLPROP"), so the control
+// keeps itself from the collector until the window is gone. It keeps one
+// tab window at a time: a window of an earlier opening that outlived its
+// rollout (moved into another window) is let go when the rollout opens
+// again. When the control leaves a tab window its pages are closed and the
+// control forgets them and its image list: a new opening starts from the
+// declared parameters, and page i is always tab i.
 #pragma once
 
 #include "controls/coolbutton/control_class.h"
@@ -29,9 +31,17 @@
 #include <vector>
 
 
-// A script's 1-based number as a 0-based index (0 gives -1, none); the
-// lowest integer stays the lowest rather than wrapping.
+// A script's 1-based page number as a 0-based index (0 gives -1, none); the
+// lowest integer stays the lowest rather than wrapping. Any number outside
+// the pages names none.
 inline int zero_based(int number) { return number == INT_MIN ? INT_MIN : number - 1; }
+
+// A script's image number as a tab's image index, and back. 1 names the
+// first image; 0 and every number below it mean none (-1), so each of them
+// reads back as 0. A number beyond the images of the list is kept: the tab
+// shows no image until the list has that many.
+inline int image_index(int number) { return number < 1 ? -1 : number - 1; }
+inline int image_number(int index) { return index < 0 ? 0 : index + 1; }
 
 class TabControl : public ModuleControl {
 public:
@@ -82,6 +92,8 @@ private:
     LRESULT on_move_or_size(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void take_over_window(HWND window);
+    void let_go_of_window(bool lives_on);
+    void close_pages();
     void close_or_hide(HWND page);
     HWND page_window(int index) const;          // null when the page is not open in our rollout
     HWND hosted_window(Rollout* page) const;    // the same for a rollout
@@ -94,7 +106,8 @@ private:
     void set_size(Value* prop, Value* value);
 
     int selected_index = -1;
-    HWND tab_window = nullptr;
+    HWND tab_window = nullptr;     // null while the rollout is closed, and once its WM_DESTROY came
+    HWND owned_window = nullptr;   // the window whose procedure the control replaced, which holds it
     WNDPROC previous_proc = nullptr;
     Value* image_strip = nullptr;
     Value* mask_strip = nullptr;

@@ -78,7 +78,7 @@ Value* tabctrl_setPageImage_cf(Value** arg_list, int count) {
     int index;
     TabControl* tabs = tabs_and_page("tabctrl.setPageImage", arg_list, &index);
     check_class("tabctrl.setPageImage", arg_list[2], &Integer_class);
-    tabs->SetPageImage(index, zero_based(arg_list[2]->to_int()));
+    tabs->SetPageImage(index, image_index(arg_list[2]->to_int()));
     return ok;
 }
 
@@ -87,5 +87,5 @@ Value* tabctrl_getPageImage_cf(Value** arg_list, int count) {
     int index;
     TabControl* tabs = tabs_and_page("tabctrl.getPageImage", arg_list, &index);
     if (!tabs->has_page(index)) return undefined;
-    return Integer::intern(tabs->GetPageImage(index) + 1);
+    return Integer::intern(image_number(tabs->GetPageImage(index)));
 }

@@ -89,7 +89,7 @@ Value* TabControl::get_numbered(Value* prop, bool* matched) {
     if (i == -1) return undefined;
     switch (kind) {
         case Numbered::page: return pages[i];
-        case Numbered::image: return Integer::intern(GetPageImage(i) + 1);
+        case Numbered::image: return Integer::intern(image_number(GetPageImage(i)));
         default: return new (GC_IN_HEAP) String(GetPageTitle(i).c_str());
     }
 }
@@ -100,7 +100,7 @@ Value* TabControl::set_numbered(Value* value, Value* prop, bool* matched) {
     *matched = kind != Numbered::none;
     if (kind == Numbered::page) return undefined;  // pages are set as a whole
     if (i == -1) return value;
-    if (kind == Numbered::image) SetPageImage(i, zero_based(value->to_int()));
+    if (kind == Numbered::image) SetPageImage(i, image_index(value->to_int()));
     else SetPageTitle(i, value->to_string());
     return value;
 }

@@ -89,6 +89,21 @@ LRESULT CALLBACK input_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The tooltip window (data) goes with the control's windows, wherever its
+// dialog is by then: the system takes owned popups along only with a
+// top-level owner, and a dialog hosted in another window (a tab page) is a
+// child. It is already gone when its owner was a top-level window
+// destroyed first. The control may be gone too (its window moved out of
+// its rollout), so only the handle is kept.
+LRESULT CALLBACK tooltip_keeper(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    if (message == WM_DESTROY) {
+        RemoveWindowSubclass(hwnd, tooltip_keeper, id);
+        auto tooltip = reinterpret_cast<HWND>(data);
+        if (IsWindow(tooltip)) DestroyWindow(tooltip);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 // ---- HostControl ----
@@ -207,6 +222,7 @@ void HostControl::add_tooltip(HWND hwnd) {
         tooltip_window_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                                           parent_, nullptr, instance_, nullptr);
         if (!tooltip_window_) return;
+        SetWindowSubclass(windows_.front(), tooltip_keeper, 0, reinterpret_cast<DWORD_PTR>(tooltip_window_));
     }
     TOOLINFOA ti = tool_info(parent_, hwnd, TTF_SUBCLASS, &text[0]);
     SendMessageA(tooltip_window_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));

@@ -5,12 +5,14 @@
 //   console_fixture pattern BYTES SEED out|err|both [CHUNK [DELAY_MS]]
 //   console_fixture line BYTES          one line of BYTES bytes, one write
 //   console_fixture zeros               text with zero bytes inside
+//   console_fixture zeros_apart EVENT   the zero byte writes, each after the event is set once
 //   console_fixture stdin               reports its standard input
 //   console_fixture gate EVENT TEXT     writes TEXT once the named event is set
 //   console_fixture gated EVENT BYTES SEED   the pattern to standard output once the event is set
 //   console_fixture silent MS           writes nothing for MS, then "done\n"
 //   console_fixture ticks COUNT MS      COUNT lines "<i> <performance counter>\n", MS apart
 //   console_fixture forever             writes "pid <id>\n", then never ends
+//   console_fixture cmdline ...         writes the length of its command line and "\n"
 
 #include "pattern.h"
 
@@ -72,6 +74,12 @@ int gate(const char* event_name, const char* text) {
     return write_text(text) ? 0 : 1;
 }
 
+int zeros_apart(const char* event_name) {
+    for (const std::string& part : zero_byte_writes())
+        if (!wait_for(event_name) || !write_text(part)) return 1;
+    return 0;
+}
+
 int ticks(int count, DWORD interval_ms) {
     for (int i = 0; i < count; i++) {
         LARGE_INTEGER now;
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
         return pattern(number(2, 0), number(3, 0), argv[4], number(5, 4096), number(6, 0));
     if (mode == "line" && argc == 3) return write_text(long_line(number(2, 1))) ? 0 : 1;
     if (mode == "zeros") return write_text(text_with_zeros()) ? 0 : 1;
+    if (mode == "zeros_apart" && argc == 3) return zeros_apart(argv[2]);
     if (mode == "stdin") return report_stdin();
     if (mode == "gate" && argc == 4) return gate(argv[2], argv[3]);
     if (mode == "gated" && argc == 5) return wait_for(argv[2]) ? pattern(number(3, 0), number(4, 0), "out", 4096, 0) : 1;
@@ -105,6 +114,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "ticks" && argc == 4) return ticks(number(2, 0), number(3, 10));
     if (mode == "forever") return forever();
+    if (mode == "cmdline") return write_text(std::to_string(std::strlen(GetCommandLineA())) + "\n") ? 0 : 1;
     write_text("console_fixture: unknown mode\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -89,8 +90,8 @@ bool collected(const Recording& recording) {
 
 namespace {
 
-// Programs started from this process whose image is the fixture.
-std::vector<DWORD> running_fixtures() {
+// Programs started from this process whose image has the name given.
+std::vector<DWORD> running_children(const std::string& image) {
     std::vector<DWORD> found;
     HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (raw == INVALID_HANDLE_VALUE) return found;
@@ -98,14 +99,14 @@ std::vector<DWORD> running_fixtures() {
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry))
-        if (entry.th32ParentProcessID == GetCurrentProcessId() && _stricmp(entry.szExeFile, "console_fixture.exe") == 0)
+        if (entry.th32ParentProcessID == GetCurrentProcessId() && _stricmp(entry.szExeFile, image.c_str()) == 0)
             found.push_back(entry.th32ProcessID);
     return found;
 }
 
 }  // namespace
 
-FixtureWatch::FixtureWatch() : before_(running_fixtures()) {}
+FixtureWatch::FixtureWatch(std::string image) : image_(std::move(image)), before_(running_children(image_)) {}
 
 FixtureWatch::~FixtureWatch() {
     for (DWORD id : started()) {
@@ -117,7 +118,7 @@ FixtureWatch::~FixtureWatch() {
 }
 
 std::vector<DWORD> FixtureWatch::started() const {
-    std::vector<DWORD> now = running_fixtures(), added;
+    std::vector<DWORD> now = running_children(image_), added;
     for (DWORD id : now)
         if (std::find(before_.begin(), before_.end(), id) == before_.end()) added.push_back(id);
     return added;

@@ -60,11 +60,12 @@ bool eventually(Condition condition) {
     return false;
 }
 
-// Fixture programs that this process started during a scope; those still
-// running at its end are ended, so a failing test leaves none behind.
+// Fixture programs (or other programs of the image name given) that this
+// process started during a scope; those still running at its end are
+// ended, so a failing test leaves none behind.
 class FixtureWatch {
 public:
-    FixtureWatch();
+    explicit FixtureWatch(std::string image = "console_fixture.exe");
     ~FixtureWatch();
     FixtureWatch(const FixtureWatch&) = delete;
     FixtureWatch& operator=(const FixtureWatch&) = delete;
@@ -72,5 +73,6 @@ public:
     std::vector<DWORD> started() const;  // process ids, still running
 
 private:
+    std::string image_;
     std::vector<DWORD> before_;
 };

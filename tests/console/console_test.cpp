@@ -72,6 +72,27 @@ TEST(ConsoleCommand, ZeroBytesAloneAreLeftOut) {
     EXPECT_EQ(run_to_end("zeros")->text, without_zeros(text_with_zeros()));
 }
 
+// Each write goes out only once the one before it has arrived, so each is
+// a read of its own; whatever lies around the zero bytes arrives, in order.
+TEST(ConsoleCommand, ZeroBytesAloneAreLeftOutWhereverTheReadsFall) {
+    std::string event_name = "rivuvovi-console-apart-" + std::to_string(GetCurrentProcessId());
+    UniqueHandle next(CreateEventA(nullptr, FALSE, FALSE, event_name.c_str()));  // one write a setting
+    ASSERT_TRUE(next);
+    Target target;
+    ASSERT_EQ(console_command(fixture("zeros_apart " + event_name), target.stream), true_value);
+    std::string written;
+    for (const std::string& part : zero_byte_writes()) {
+        written += part;
+        SetEvent(next.get());
+        std::string expected = without_zeros(written);
+        EXPECT_TRUE(eventually([&] { return target.stream->text() == expected; }))
+            << "after " << written.size() << " bytes: " << target.stream->text();
+    }
+    target.let_go();
+    EXPECT_TRUE(collected(*target.recording));
+    EXPECT_EQ(target.recording->text, "start\nabcdef\nghijkl\nmn\nxy\n");
+}
+
 TEST(ConsoleCommand, ReturnsTrueBeforeTheProgramHasWrittenAnything) {
     std::string event_name = "rivuvovi-console-gate-" + std::to_string(GetCurrentProcessId());
     UniqueHandle gate(CreateEventA(nullptr, TRUE, FALSE, event_name.c_str()));
@@ -123,6 +144,38 @@ TEST(ConsoleCommand, ARefusedCallStartsNothingAndWritesNothing) {
     EXPECT_TRUE(watch.started().empty());
     EXPECT_EQ(fallback.stream->text(), "");
     EXPECT_EQ(given.stream->text(), "");
+}
+
+// The system takes a command line of 32,766 characters and its terminating
+// zero. A longer one is refused like a program that cannot start and starts
+// nothing, not even the program named by what is left when the length is
+// cut to 16 bits (65,536 + 12 characters leave "cmd /c echo ").
+TEST(ConsoleCommand, ACommandLineLongerThanTheSystemTakesStartsNothing) {
+    struct Case {
+        std::string head;
+        size_t length;
+        const char* watched;  // the program the head names
+    };
+    std::string forever = fixture("forever ");
+    const Case cases[] = {
+        {fixture("cmdline "), 32767, "console_fixture.exe"},
+        {fixture("cmdline "), 32768, "console_fixture.exe"},
+        {"cmd /c echo ", 65536 + 12, "cmd.exe"},
+        {forever, 65536 + forever.size(), "console_fixture.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        FixtureWatch watch(c.watched);
+        std::string line = c.head;
+        line.resize(c.length, 'x');
+        Target target;
+        EXPECT_EQ(console_command(line, target.stream), false_value);
+        EXPECT_EQ(target.stream->text(), "Error creating process.\n");
+        EXPECT_TRUE(watch.started().empty());
+    }
+    std::string arguments = "cmdline ";
+    arguments.resize(32766 - fixture("").size(), 'x');  // the longest line the system takes
+    EXPECT_EQ(run_to_end(arguments)->text, "32766\n");
 }
 
 TEST(ConsoleCommand, AStreamOnlyItsReaderHoldsLivesUntilTheReaderEnds) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Lines of 64 bytes that name their seed and their own number, so a lost,
 // repeated or misplaced byte shows where it happened. No zero bytes.
@@ -37,6 +38,22 @@ inline std::string text_with_zeros() {
     text.insert(3000, std::string("\0\0\0", 3));
     text.push_back('\0');
     return text;
+}
+
+// Writes that the fixture makes one at a time, each read apart from the
+// others: zero bytes at the start of a read, in its middle, at its end, a
+// run of 10,000 inside one read (across the stream's chunks), and a run
+// that one read ends and the next goes on with. Each write but the last
+// shows something visible by which its read is seen to have come.
+inline std::vector<std::string> zero_byte_writes() {
+    using namespace std::string_literals;
+    return {"\0\0start\n"s,
+            "abc\0def\n"s,
+            "ghi\0"s,
+            "\0jkl\n"s,
+            "m"s + std::string(10000, '\0') + "n\n",
+            "x"s + std::string(6000, '\0'),
+            std::string(4000, '\0') + "y\n"};
 }
 
 inline std::string without_zeros(std::string text) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -331,6 +332,95 @@ TEST_F(TabControlTest, TheControlOutlivesItsWindowWhenNothingElseHoldsItsRollout
     EXPECT_FALSE(IsWindow(host_window));
     EXPECT_EQ(freed_control_seen, 0);
     collect_garbage();
+}
+
+// ---- one tab window at a time ----
+
+// Ends the test process with a failure when a scope outlasts its time: a
+// message loop that never ends would otherwise hold the test for good.
+class Watchdog {
+public:
+    Watchdog(DWORD ms, std::string what)
+        : done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), thread_([this, ms, what] {
+              if (WaitForSingleObject(done_, ms) != WAIT_TIMEOUT) return;
+              std::fprintf(stderr, "watchdog: %s did not end within %lu ms\n", what.c_str(), ms);
+              std::fflush(stderr);
+              TerminateProcess(GetCurrentProcess(), 3);
+          }) {}
+    ~Watchdog() {
+        SetEvent(done_);
+        thread_.join();
+        CloseHandle(done_);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    HANDLE done_;
+    std::thread thread_;
+};
+
+// A tab window of one opening outlives it (moved into another dialog, or
+// left in a dialog that got a bare WM_DESTROY); the rollout opens and
+// closes again. The control takes the new window and gives the old one
+// back to its own procedure: the old one stays a working tab window whose
+// paint is validated, the host's message loop ends, and the control's
+// hold on itself ends with its windows, so nothing holds it afterwards.
+TEST_F(TabControlTest, AControlKeepsOneTabWindowAndGivesAnOutlivedOneBackToItsOwnProcedure) {
+    ASSERT_TRUE(gc_poisoning());
+    struct Case {
+        const char* how;
+        void (*outlive)(Rollout* host, Rollout* other);
+    } cases[] = {
+        {"moved",
+         [](Rollout* host, Rollout* other) {
+             call("dialogs.setParent", {tabs_of(host), other});
+             call("destroyDialog", {host});
+         }},
+        {"bare_destroy", [](Rollout* host, Rollout*) { SendMessageA(host->page, WM_DESTROY, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::string prefix = std::string("outlived_") + c.how;
+        Rollout* other = uitest::rollout((prefix + "_other").c_str(), "other", {}, {n_width, integer(300), n_height, integer(300)});
+        Rollout* p = page((prefix + "_page").c_str());
+        auto* declared = kept(new (GC_IN_HEAP) Array(1));
+        declared->append(p);
+        bool host_freed = false;
+        HWND old_tabs = nullptr, old_dialog = nullptr;
+        {
+            ScopedAllocFrame frame;  // the host rollout: held by nothing but its open window afterwards
+            auto* host = static_cast<Rollout*>(root_in_frame(new (GC_IN_HEAP) WatchedRollout((prefix + "_host").c_str(), &host_freed)));
+            host->parameters = {n_width, integer(300), n_height, integer(300)};
+            host->add_item(item("tabctrl", "tc", nullptr,
+                                {name("width"), integer(200), name("height"), integer(150), name("pages"), declared}));
+            call("createDialog", {other});
+            call("createDialog", {host});
+            old_tabs = tab_window(host);
+            old_dialog = host->page;
+            c.outlive(host, other);
+            call("createDialog", {host});
+            EXPECT_TRUE(p->is_open()) << "the declared page opens again";
+            EXPECT_NE(tab_window(host), old_tabs);
+            call("destroyDialog", {host});
+        }
+        {
+            Watchdog watchdog(5000, std::string("the message loop after ") + c.how);
+            call("sleep", {kept(Float::intern(0.1f))});
+        }
+        ASSERT_TRUE(IsWindow(old_tabs));
+        EXPECT_EQ(GetPropA(old_tabs, tab_property), nullptr);
+        InvalidateRect(old_tabs, nullptr, TRUE);
+        UpdateWindow(old_tabs);
+        EXPECT_FALSE(GetUpdateRect(old_tabs, nullptr, FALSE)) << "its paint was validated";
+        EXPECT_EQ(SendMessageA(old_tabs, TCM_GETITEMCOUNT, 0, 0), 1) << "it still answers as a tab window";
+
+        call("destroyDialog", {other});
+        if (IsWindow(old_dialog)) DestroyWindow(old_dialog);
+        EXPECT_FALSE(IsWindow(old_tabs));
+        collect_garbage();
+        EXPECT_TRUE(host_freed) << "the control still held itself";
+    }
 }
 
 }  // namespace

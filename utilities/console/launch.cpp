@@ -71,8 +71,19 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+// The system takes a command line of at most this many characters, its
+// terminating zero included. A longer one must not reach it: some systems
+// keep only part of it and start another program.
+constexpr int command_line_limit = 32767;
+
+bool system_takes(const char* command_line) {
+    int characters = MultiByteToWideChar(CP_ACP, 0, command_line, -1, nullptr, 0);  // as the system counts them
+    return characters > 0 && characters <= command_line_limit;
+}
+
 // Hidden, without standard input, standard output and error on the pipe.
 bool create_process(LaunchRecord& record, const char* command_line) {
+    if (!system_takes(command_line)) return false;
     STARTUPINFOEXA startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;

@@ -69,9 +69,11 @@ Value* saveAppData_cf(Value** arg_list, int count) {
     return bool_result(write_all(std::move(file), chunk->data, chunk->length));
 }
 
-// A file that cannot be measured, allocated or read whole adds nothing.
-// The chunk replaces one held under the same ids (the host's rule), so a
-// later saveAppData writes what was just loaded.
+// A file that cannot be measured, allocated or read whole adds nothing,
+// nor does one that goes on past its measured length: a file whose length
+// the system does not know (those of /proc measure 0) or that never ends
+// (/dev/zero). The chunk replaces one held under the same ids (the host's
+// rule), so a later saveAppData writes what was just loaded.
 Value* loadAppData_cf(Value** arg_list, int count) {
     Arguments args = arguments("loadAppData", arg_list, count);
     File file(std::fopen(args.file_name.c_str(), "rb"));
@@ -84,6 +86,8 @@ Value* loadAppData_cf(Value** arg_list, int count) {
     if (!block) return false_value;
     if (std::fread(block.get(), 1, static_cast<size_t>(length), file.get()) != static_cast<size_t>(length))
         return false_value;
+    char beyond;
+    if (std::fread(&beyond, 1, 1, file.get()) != 0 || std::ferror(file.get())) return false_value;
     file.reset();
     args.object->AddAppDataChunk(app_data_class, app_data_superclass, args.sub_id, static_cast<DWORD>(length),
                                  block.release());

@@ -4,6 +4,7 @@
 
 #include "window_functions.h"
 
+#include "reparenting.h"
 #include "value_conversion.h"
 
 #include "frame/module_state.h"
@@ -103,7 +104,7 @@ Value* dialogs_setParent_cf(Value** arg_list, int count) {
     POINT at{rect.left, rect.top};
     MapWindowPoints(nullptr, parent, &at, 1);
     SetWindowLongA(window, GWL_STYLE, (style_of(window, GWL_STYLE) & 0x3FFFFFFF) | WS_CHILD);
-    SetParent(window, parent);
+    move_into(window, parent);
     EnumChildWindows(parent, clip_siblings_pass, 0);
     SetWindowPos(window, HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE);
     return ok;
