@@ -44,6 +44,14 @@ Comparison compare(const std::function<void()>& setup, const std::function<void(
 
 Value* global(const char* name) { return get_global(Name::intern(name)); }
 
+// The baseline opens each dialog with its activation refused, as the
+// control opens its pages: the dialog never takes the activation.
+HWND opening_page = nullptr;
+LRESULT CALLBACK refuse_activation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && opening_page && reinterpret_cast<HWND>(wParam) != nullptr) return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 Rollout* new_rollout(const std::string& name, std::vector<const char*> buttons) {
     auto* ro = new (GC_IN_HEAP) Rollout(Name::intern(name.c_str()), new (GC_IN_HEAP) String(name.c_str()));
     root_in_frame(ro);
@@ -96,7 +104,11 @@ int main() {
                                                                                     Integer::intern(0),
                                                                                     Integer::intern(-50),
                                                                                     Integer::intern(-50)};
+                                                                   HHOOK hook = SetWindowsHookExA(WH_CBT, refuse_activation, nullptr, GetCurrentThreadId());
+                                                                   opening_page = HWND(1);
                                                                    create_dialog->apply(args, 5);
+                                                                   opening_page = nullptr;
+                                                                   UnhookWindowsHookEx(hook);
                                                                }
                                                            }),
                       1.3);
