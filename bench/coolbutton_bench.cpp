@@ -127,10 +127,7 @@ int main() {
         plain.push_back(milliseconds([&] { repaint(bare); }));
     }
     double a = median(ours) / paints_per_sample * 1000, b = median(plain) / paints_per_sample * 1000;
-    double ratio = a / b;
-    bool met = ratio <= 1.2;
-    std::printf("%-34s ours %8.2f us  bare %8.2f us  ratio %.3f  (goal <= 1.2) %s\n", "CoolButton paint 100x24", a, b,
-                ratio, met ? "met" : "MISSED");
+    bool met = figure("CoolButton paint 100x24", a / b, "x", 1.2, format("ours %.2f us, bare %.2f us a paint", a, b));
     run("destroyDialog bench");
     return met ? 0 : 1;
 }

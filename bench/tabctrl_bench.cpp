@@ -1,6 +1,8 @@
 // Costs of the tab control against what it is built on, measured in the
 // same process and reported as ratios:
-//   pages set to 100 rollouts             vs  createDialog of the same 100 alone   (goal <= 1.3)
+//   pages set to 100 rollouts             vs  createDialog of the same 100 alone,
+//                                             each refused the activation as the
+//                                             control refuses it to its pages      (goal <= 1.3)
 //   selecting another of the 100 pages    vs  TCM_SETCURSEL and the two ShowWindow
 //                                             calls a change of page needs          (goal <= 1.3)
 //
@@ -29,27 +31,20 @@ constexpr int page_count = 100;
 constexpr int rounds = 9;
 constexpr int selections_per_round = 40;
 
-// setup runs before each timed run, untimed.
-Comparison compare(const std::function<void()>& setup, const std::function<void()>& ours,
-                   const std::function<void()>& bare) {
-    std::vector<double> a, b;
-    for (int i = 0; i < rounds; i++) {
-        setup();
-        a.push_back(milliseconds(ours));
-        setup();
-        b.push_back(milliseconds(bare));
-    }
-    return {median(a), median(b)};
-}
-
 Value* global(const char* name) { return get_global(Name::intern(name)); }
 
-// The baseline opens each dialog with its activation refused, as the
-// control opens its pages: the dialog never takes the activation.
-HWND opening_page = nullptr;
+// While a baseline dialog opens, the system may not activate it: the
+// control opens its pages so, and activating a window is work of its own.
 LRESULT CALLBACK refuse_activation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && opening_page && reinterpret_cast<HWND>(wParam) != nullptr) return 1;
+    if (code == HCBT_ACTIVATE) return 1;
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void open_without_activation(Value* create_dialog, Value* rollout) {
+    Value* args[] = {rollout, Integer::intern(0), Integer::intern(0), Integer::intern(-50), Integer::intern(-50)};
+    HHOOK hook = SetWindowsHookExA(WH_CBT, refuse_activation, nullptr, GetCurrentThreadId());
+    create_dialog->apply(args, 5);
+    UnhookWindowsHookEx(hook);
 }
 
 Rollout* new_rollout(const std::string& name, std::vector<const char*> buttons) {
@@ -97,20 +92,12 @@ int main() {
         for (Value* p : pages->data) destroy_dialog->apply(&p, 1);
         collect_garbage();
     };
-    bool met = report("pages set to 100 rollouts", compare(close_all, [&] { set(tabs, "pages", pages); },
-                                                           [&] {
-                                                               for (Value* p : pages->data) {
-                                                                   Value* args[] = {p, Integer::intern(0),
-                                                                                    Integer::intern(0),
-                                                                                    Integer::intern(-50),
-                                                                                    Integer::intern(-50)};
-                                                                   HHOOK hook = SetWindowsHookExA(WH_CBT, refuse_activation, nullptr, GetCurrentThreadId());
-                                                                   opening_page = HWND(1);
-                                                                   create_dialog->apply(args, 5);
-                                                                   opening_page = nullptr;
-                                                                   UnhookWindowsHookEx(hook);
-                                                               }
-                                                           }),
+    bool met = report("pages set to 100 rollouts",
+                      alternate(rounds, [&] { set(tabs, "pages", pages); },
+                                [&] {
+                                    for (Value* p : pages->data) open_without_activation(create_dialog, p);
+                                },
+                                close_all),
                       1.3);
 
     // Selection: the control's way, then by hand on the same windows, each
@@ -136,7 +123,7 @@ int main() {
             shown = next;
         }
     };
-    met &= report("selecting another of 100 pages (x40)", compare([] {}, select_ours, select_bare), 1.3);
+    met &= report("selecting another of 100 pages (x40)", alternate(rounds, select_ours, select_bare), 1.3);
     close_all();
     destroy_dialog->apply(reinterpret_cast<Value**>(&host), 1);
     return met ? 0 : 1;

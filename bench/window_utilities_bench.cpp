@@ -1,6 +1,7 @@
 // Costs of the window utilities against the bare system calls they wrap,
 // measured in the same process and reported as ratios:
-//   generateTextBitmap (1024 x 1024, 40 lines)  vs  create, draw, GetDIBits   (goal <= 1.3)
+//   generateTextBitmap (1024 x 1024, 40 lines)  vs  create, draw, GetDIBits and the
+//                                                   script bitmap made of the pixels (goal <= 1.3)
 //   clipboard.set of a 1024 x 1024 bitmap       vs  the bitmap's DIB made and handed to
 //                                                   SetClipboardData, with no copy (goal <= 1.3)
 //
@@ -32,13 +33,7 @@ constexpr int rounds = 15;
 Comparison compare(const std::function<void()>& ours, const std::function<void()>& bare) {
     ours();  // warm both paths up
     bare();
-    std::vector<double> a, b;
-    for (int i = 0; i < rounds; i++) {
-        a.push_back(milliseconds(ours));
-        b.push_back(milliseconds(bare));
-        collect_garbage();
-    }
-    return {median(a), median(b)};
+    return alternate(rounds, ours, bare, [] { collect_garbage(); });
 }
 
 Value* global(const char* name) { return get_global(Name::intern(name)); }
@@ -55,8 +50,9 @@ std::string forty_lines() {
     return text;
 }
 
-// The sequence generateTextBitmap wraps, with nothing around it.
-void bare_text_bitmap(const std::string& text) {
+// The sequence generateTextBitmap wraps, with nothing around it, up to the
+// script bitmap it returns.
+Value* bare_text_bitmap(const std::string& text) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
     SetMapMode(dc, MM_TEXT);
@@ -81,11 +77,18 @@ void bare_text_bitmap(const std::string& text) {
     auto* info = static_cast<BITMAPINFO*>(LocalAlloc(LMEM_FIXED, size));
     info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, side, 1, 32, BI_RGB, 4u * side * side, 0, 0, 0, 0};
     GetDIBits(dc, canvas, 0, side, reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), info, DIB_RGB_COLORS);
-    LocalFree(info);
     DeleteObject(brush);
     DeleteObject(font);
     DeleteObject(canvas);
     DeleteDC(dc);
+    Bitmap* bm = TheManager->Create(info);
+    LocalFree(info);
+    BitmapInfo bi;
+    bi.SetWidth(side);
+    bi.SetHeight(side);
+    bi.SetType(BMM_TRUE_32);
+    bi.SetFlags(MAP_HAS_ALPHA);
+    return new (GC_IN_HEAP) MAXBitMap(bi, bm);
 }
 
 // The conversion counts on both sides: here the library's DIB itself goes
