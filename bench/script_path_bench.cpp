@@ -10,7 +10,8 @@
 //           one page hidden and the other shown                           (goal <= 1.2)
 //   a toolbar of 100 tools opened (tools added by toolbar.addTool), painted, closed
 //       vs  an empty rollout of the same size that gets the host's toolbar window,
-//           its image list and 100 tools by bare calls, one call a tool    (goal <= 1.2)
+//           its image list and 100 tools (each with its check highlight) by
+//           bare calls, one call a tool                                    (goal <= 1.2)
 //   a real-time splitter drag whose dragging handler moves 10 controls, painted
 //       at every move
 //       vs  a plain window moved by the same steps, with the same script
@@ -124,7 +125,8 @@ Value* open_toolbar_cf(Value** arg_list, int count) {
     return ok;
 }
 
-// bench.addTool id up down: one 22 x 20 push button.
+// bench.addTool id up down: one 22 x 20 push button, its check highlight on
+// in the host's highlight colour (the control sets it on every button).
 Value* add_tool_cf(Value** arg_list, int count) {
     check_arg_count(bench.addTool, 3, count);
     ToolItem tool{};
@@ -138,6 +140,12 @@ Value* add_tool_cf(Value** arg_list, int count) {
     tool.image_width = 16;
     tool.image_height = 15;
     bare_toolbar.view->AddTool(tool, -1);
+    COLORREF highlight = GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT);
+    if (ICustButton* added = bare_toolbar.view->GetICustButton(tool.id)) {
+        added->SetCheckHighlight(TRUE);
+        added->SetHighlightColor(highlight);
+        ReleaseICustButton(added);
+    }
     return ok;
 }
 
