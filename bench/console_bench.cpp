@@ -13,8 +13,9 @@
 //               with a pipe to the first byte a ReadFile gives  (goal <= 1.2)
 //   memory      peak private memory above the idle host, per byte of output (goal <= 2)
 //   idle        CPU of the process while the program is silent for 20 s and the
-//               main thread waits for messages: the system counts CPU time in
-//               10 ms ticks, so 20 s resolve 0.05 %             (goal <= 0.5% of one core)
+//               main thread waits for messages (with the number of times it
+//               woke): the system counts CPU time in 10 ms ticks, so 20 s
+//               resolve 0.05 %                                  (goal <= 0.5% of one core)
 //   latency     line written -> line in the stream, lines 10, 25, 100 and 1000 ms
 //               apart, p99 of each pace                         (goal <= 10 ms)
 // The main thread handles window messages while it waits, as the host does
@@ -260,16 +261,25 @@ bool first_byte(const Sizes& sizes, bool judged) {
                   format("ours %.2f ms, CreateProcess with a pipe %.2f ms", median(a), median(b)), judged);
 }
 
+// While the program is silent the main thread sleeps until a message comes
+// (no timeout of its own), so what it and the reader spend is the command's.
 bool idle_cost(const Sizes& sizes, bool judged) {
     ScopedAllocFrame frame;
     auto* stream = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream));
     if (!start("silent " + std::to_string(sizes.idle_ms + 1000), stream)) return output_lost = true, false;
     pump_until([] { return false; }, 300);  // past the program's start
+    int wake_ups = 0;
     double before = cpu_ms();
-    pump_until([] { return false; }, sizes.idle_ms);
+    for (DWORD began = GetTickCount(), spent = 0; spent < sizes.idle_ms; spent = GetTickCount() - began) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, sizes.idle_ms - spent, QS_ALLINPUT) == WAIT_OBJECT_0)
+            wake_ups++;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
     double with_reader = (cpu_ms() - before) / sizes.idle_ms;
     return figure("idle", 100 * with_reader, "% of one core", 0.5,
-                  format("over %.0f s, resolution %.3f %%", sizes.idle_ms / 1000.0, 100 * cpu_tick_ms / sizes.idle_ms),
+                  format("over %.0f s, resolution %.3f %%, ", sizes.idle_ms / 1000.0, 100 * cpu_tick_ms / sizes.idle_ms) +
+                      std::to_string(wake_ups) + " wake-ups of the main thread",
                   judged);
 }
 
