@@ -25,7 +25,7 @@ const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 constexpr int default_width = 90;
 constexpr int default_height = 30;
 constexpr int centred_on_screen = -50;
-constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup and box bits
+constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup, box and visible bits
 constexpr int page_gap = 4;                         // between the tab rows and the page
 constexpr int title_buffer = 128;
 constexpr int title_read_buffer = 256;
@@ -126,7 +126,7 @@ BOOL CALLBACK give_back_procedure(HWND child, LPARAM) {
 // on the screen again for nothing.)
 void make_child_window(HWND page, HWND parent) {
     LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
-    SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles & ~WS_VISIBLE) | WS_CHILD);
+    SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles) | WS_CHILD);
     SetParent(page, parent);
 }
 
