@@ -124,7 +124,7 @@ TEST_F(TabControlTest, PagesNeverShowAsWindowsOfTheirOwnNorTakeTheActivation) {
     call("createDialog", {host});
     SetActiveWindow(host->page);
     HWND active = GetActiveWindow();
-    Value* pages = new (GC_IN_HEAP) Array(3);
+    Value* pages = kept(new (GC_IN_HEAP) Array(3));
     std::vector<Rollout*> opened;
     for (const char* page_name : {"quiet_a", "quiet_b", "quiet_c"}) {
         opened.push_back(page(page_name));
