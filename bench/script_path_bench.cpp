@@ -28,6 +28,7 @@
 // Each side runs in alternation and the medians are compared. Exits 1 when
 // a goal is missed.
 
+#include "bare_text_bitmap.h"
 #include "loaded_module.h"
 
 #include "max/maxapi.h"
@@ -41,7 +42,6 @@
 
 #include <commctrl.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -164,44 +164,8 @@ Value* text_bitmap_cf(Value** arg_list, int count) {
     check_arg_count(bench.textBitmap, 13, count);
     std::string text = arg_list[0]->to_string();
     std::string face = arg_list[1]->to_string();
-    int font_height = arg_list[2]->to_int();
-    COLORREF ink = arg_list[3]->to_colorref(), paper = arg_list[4]->to_colorref();
-    int width = arg_list[7]->to_int(), height = arg_list[8]->to_int();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old_bitmap = SelectObject(dc, canvas);
-    LOGFONTA description{};
-    description.lfHeight = font_height;
-    lstrcpynA(description.lfFaceName, face.c_str(), LF_FACESIZE);
-    HFONT font = CreateFontIndirectA(&description);
-    HGDIOBJ old_font = SelectObject(dc, font);
-    HBRUSH brush = CreateSolidBrush(paper);
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, paper);
-    SetTextColor(dc, ink);
-    RECT all{0, 0, width, height};
-    FillRect(dc, &all, brush);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CENTER);
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-    auto* info = static_cast<BITMAPINFO*>(LocalAlloc(LMEM_FIXED, sizeof(BITMAPINFO) + 4u * width * height));
-    info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB,
-                                       4u * width * height, 0, 0, 0, 0};
-    GetDIBits(dc, canvas, 0, height, reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), info, DIB_RGB_COLORS);
-    DeleteObject(brush);
-    DeleteObject(font);
-    DeleteObject(canvas);
-    DeleteDC(dc);
-    Bitmap* bm = TheManager->Create(info);
-    LocalFree(info);
-    BitmapInfo bi;
-    bi.SetWidth(static_cast<WORD>(width));
-    bi.SetHeight(static_cast<WORD>(height));
-    bi.SetType(BMM_TRUE_32);
-    bi.SetFlags(MAP_HAS_ALPHA);
-    return new (GC_IN_HEAP) MAXBitMap(bi, bm);
+    return bare_text_bitmap(text, face, arg_list[2]->to_int(), arg_list[3]->to_colorref(), arg_list[4]->to_colorref(),
+                            arg_list[7]->to_int(), arg_list[8]->to_int());
 }
 
 Primitive paint_pf("paint", "bench", paint_cf);

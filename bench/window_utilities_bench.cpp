@@ -10,6 +10,7 @@
 // Each side runs in alternation, and the medians are compared, so a slow
 // moment of the machine falls on both. Exits 1 when a goal is missed.
 
+#include "bare_text_bitmap.h"
 #include "loaded_module.h"
 
 #include "maxscript/bitmaps.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,47 +50,6 @@ std::string forty_lines() {
     return text;
 }
 
-// The sequence generateTextBitmap wraps, with nothing around it, up to the
-// script bitmap it returns.
-Value* bare_text_bitmap(const std::string& text) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    SetMapMode(dc, MM_TEXT);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, side, side);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old_bitmap = SelectObject(dc, canvas);
-    LOGFONTA description{};
-    description.lfHeight = 20;
-    std::strcpy(description.lfFaceName, "Tahoma");
-    HFONT font = CreateFontIndirectA(&description);
-    HGDIOBJ old_font = SelectObject(dc, font);
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 64));
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, RGB(0, 0, 64));
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT all{0, 0, side, side};
-    FillRect(dc, &all, brush);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CENTER);
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-    size_t size = sizeof(BITMAPINFO) + 4u * side * side;
-    auto* info = static_cast<BITMAPINFO*>(LocalAlloc(LMEM_FIXED, size));
-    info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, side, 1, 32, BI_RGB, 4u * side * side, 0, 0, 0, 0};
-    GetDIBits(dc, canvas, 0, side, reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), info, DIB_RGB_COLORS);
-    DeleteObject(brush);
-    DeleteObject(font);
-    DeleteObject(canvas);
-    DeleteDC(dc);
-    Bitmap* bm = TheManager->Create(info);
-    LocalFree(info);
-    BitmapInfo bi;
-    bi.SetWidth(side);
-    bi.SetHeight(side);
-    bi.SetType(BMM_TRUE_32);
-    bi.SetFlags(MAP_HAS_ALPHA);
-    return new (GC_IN_HEAP) MAXBitMap(bi, bm);
-}
-
 // The conversion counts on both sides: here the library's DIB itself goes
 // to the clipboard (a fixed block is a global one too), copied nowhere.
 void bare_clipboard_set(const Bitmap* bm) {
@@ -115,9 +74,8 @@ int main() {
                                 Name::intern("top"), Integer::intern(0), Integer::intern(0)};
     for (Value* v : args) root_in_frame(v);
     Value* generate = global("generateTextBitmap");
-    bool met = report("generateTextBitmap 1024x1024", compare([&] { generate->apply(args.data(), 13); },
-                                                              [&] { bare_text_bitmap(text); }),
-                      1.3);
+    auto bare = [&] { bare_text_bitmap(text, "Tahoma", 20, RGB(255, 255, 255), RGB(0, 0, 64), side, side); };
+    bool met = report("generateTextBitmap 1024x1024", compare([&] { generate->apply(args.data(), 13); }, bare), 1.3);
 
     Value* size_args[] = {Integer::intern(side), Integer::intern(side)};
     Value* picture = root_in_frame(global("bitmap")->apply(size_args, 2));
