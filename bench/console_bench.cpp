@@ -88,22 +88,27 @@ void pump_until(Condition condition, DWORD limit_ms) {
     }
 }
 
-// A stringStream that notes when the first and the last bytes came.
+// A stringStream that notes when the first byte and the last one expected
+// came. Only those two writes read the clock, on both sides, so the
+// measuring costs the same however the output is cut into writes.
 class TimedStream : public StringStream {
 public:
     static int alive;
-    TimedStream() { alive++; }
+    explicit TimedStream(size_t expected) : expected_(expected) { alive++; }
     ~TimedStream() override { alive--; }
     size_t bytes = 0;
     double first_ms = 0, last_ms = 0;
 
 protected:
     void write_locked(const char* text, size_t length) override {
-        last_ms = now_ms();
-        if (bytes == 0) first_ms = last_ms;
+        if (bytes == 0) first_ms = now_ms();
         bytes += length;
+        if (bytes >= expected_ && last_ms == 0) last_ms = now_ms();
         StringStream::write_locked(text, length);
     }
+
+private:
+    size_t expected_;
 };
 
 int TimedStream::alive = 0;
@@ -118,7 +123,7 @@ void collect_finished_streams() {
 }
 
 struct Run {
-    double total_ms = 0, streaming_ms = 0, first_byte_ms = 0, cpu_ms = 0;
+    double total_ms = 0, streaming_ms = 0, first_byte_ms = 0, cpu_ms = 0, main_thread_cpu_ms = 0;
 };
 
 Value* console_command = nullptr;
@@ -151,20 +156,32 @@ size_t private_bytes() {
     return total;
 }
 
+double milliseconds_of(FILETIME kernel, FILETIME user) {
+    auto ticks = [](FILETIME t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (ticks(kernel) + ticks(user)) / 10000.0;
+}
+
 double cpu_ms() {
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto ticks = [](FILETIME t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return (ticks(kernel) + ticks(user)) / 10000.0;
+    return milliseconds_of(kernel, user);
+}
+
+// The calling thread's share: on our side, the main thread's writing into
+// the stream; the rest of the process's is the reader's.
+double thread_cpu_ms() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    return milliseconds_of(kernel, user);
 }
 
 // Our side: the command into a stream, until every byte is there. With a
 // peak to keep, samples the private memory meanwhile (which costs time).
 Run ours(const std::string& arguments, size_t bytes, size_t* peak_private = nullptr) {
     ScopedAllocFrame frame;
-    auto* stream = static_cast<TimedStream*>(root_in_frame(new (GC_IN_HEAP) TimedStream));
+    auto* stream = static_cast<TimedStream*>(root_in_frame(new (GC_IN_HEAP) TimedStream(bytes)));
     Run run;
-    double cpu_before = cpu_ms();
+    double cpu_before = cpu_ms(), main_thread_before = thread_cpu_ms();
     double began = now_ms();
     if (!start(arguments, stream)) return output_lost = true, run;
     pump_until([&] {
@@ -172,6 +189,7 @@ Run ours(const std::string& arguments, size_t bytes, size_t* peak_private = null
         return stream->bytes >= bytes;
     }, 120000);
     run.cpu_ms = cpu_ms() - cpu_before;
+    run.main_thread_cpu_ms = thread_cpu_ms() - main_thread_before;
     if (stream->bytes != bytes) output_lost = true;
     run.total_ms = stream->last_ms - began;
     run.streaming_ms = stream->last_ms - stream->first_ms;
@@ -183,7 +201,7 @@ Run ours(const std::string& arguments, size_t bytes, size_t* peak_private = null
 // ReadFile loop taking as much per call and appending it to a stream.
 Run plain(const std::string& arguments, size_t bytes) {
     ScopedAllocFrame frame;
-    auto* stream = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream));
+    auto* stream = static_cast<TimedStream*>(root_in_frame(new (GC_IN_HEAP) TimedStream(bytes)));
     Run run;
     double cpu_before = cpu_ms();
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
@@ -191,7 +209,7 @@ Run plain(const std::string& arguments, size_t bytes) {
     if (!CreatePipe(&read_raw, &write_raw, &inheritable, pipe_size)) return run;
     UniqueHandle read_end(read_raw), write_end(write_raw);
     SetHandleInformation(read_raw, HANDLE_FLAG_INHERIT, 0);
-    double began = now_ms(), first = 0, last = 0;
+    double began = now_ms();
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -204,16 +222,14 @@ Run plain(const std::string& arguments, size_t bytes) {
     size_t received = 0;
     DWORD got = 0;
     while (received < bytes && ReadFile(read_raw, buffer.data(), pipe_size, &got, nullptr) && got > 0) {
-        last = now_ms();
-        if (received == 0) first = last;
         received += got;
         stream->write(buffer.data(), got);
     }
     run.cpu_ms = cpu_ms() - cpu_before;
     if (received != bytes) output_lost = true;
-    run.total_ms = last - began;
-    run.streaming_ms = last - first;
-    run.first_byte_ms = first - began;
+    run.total_ms = stream->last_ms - began;
+    run.streaming_ms = stream->last_ms - stream->first_ms;
+    run.first_byte_ms = stream->first_ms - began;
     return run;
 }
 
@@ -221,18 +237,21 @@ bool throughput_and_memory(const Sizes& sizes, bool judged) {
     collect_finished_streams();
     std::string arguments = pattern_arguments(sizes.bytes);
     std::vector<double> our_streaming, plain_streaming;
-    double our_cpu = 0, plain_cpu = 0;
+    double our_cpu = 0, our_main_thread_cpu = 0, plain_cpu = 0;
     for (int i = 0; i < sizes.rounds; i++) {
         Run a = ours(arguments, sizes.bytes), b = plain(arguments, sizes.bytes);
         our_streaming.push_back(a.streaming_ms);
         plain_streaming.push_back(b.streaming_ms);
         our_cpu += a.cpu_ms;
+        our_main_thread_cpu += a.main_thread_cpu_ms;
         plain_cpu += b.cpu_ms;
         collect_finished_streams();
     }
     double mb = sizes.bytes / 1048576.0;
     bool met = figure("streaming CPU time", our_cpu / plain_cpu, "x", 1.10,
-                      format("ours %.0f ms, plain read loop %.0f ms of CPU", our_cpu, plain_cpu) +
+                      format("ours %.0f ms (main thread %.0f ms, the reader the rest),", our_cpu,
+                             our_main_thread_cpu) +
+                          format(" plain read loop %.0f ms of CPU", plain_cpu) +
                           format(" over %.0f rounds of %.0f MB (ticks of 10 ms)", static_cast<double>(sizes.rounds), mb),
                       judged);
     double a = median(our_streaming), b = median(plain_streaming);
