@@ -8,9 +8,9 @@
 //
 //   tools/bench coolbutton_bench
 //
-// Both windows are children of the same open rollout, neither is subclassed,
-// and both are repainted the same way (invalidate, update), so dispatch
-// and flushing fall on both.
+// Both windows are children of the same open rollout, both go through the
+// host's subclass of the rollout's children, and both are repainted the
+// same way (invalidate, update), so dispatch and flushing fall on both.
 // Each side runs in alternation and the medians are compared. Exits 1 when
 // the goal is missed.
 
@@ -116,8 +116,10 @@ int main() {
     HWND button = reinterpret_cast<HWND>(static_cast<INT_PTR>(run("windows.getHWnd bench.b")->to_int()));
     HWND bare = make_bare_window(GetParent(button), 40);
     // The rollout forwards every message of its children through a
-    // subclass of its own; that is the host's cost, not the button's.
-    SetWindowLongPtrA(button, GWLP_WNDPROC, GetClassLongPtrA(button, GCLP_WNDPROC));
+    // subclass of its own, which keeps the window's own procedure in a
+    // property; the plain window made after the opening gets it too.
+    SetPropA(bare, "__OLD_WND_PROC_ID__", reinterpret_cast<HANDLE>(GetWindowLongPtrA(bare, GWLP_WNDPROC)));
+    SetWindowLongPtrA(bare, GWLP_WNDPROC, GetWindowLongPtrA(button, GWLP_WNDPROC));
 
     repaint(button);  // warm both paths up
     repaint(bare);
@@ -127,10 +129,7 @@ int main() {
         plain.push_back(milliseconds([&] { repaint(bare); }));
     }
     double a = median(ours) / paints_per_sample * 1000, b = median(plain) / paints_per_sample * 1000;
-    double ratio = a / b;
-    bool met = ratio <= 1.2;
-    std::printf("%-34s ours %8.2f us  bare %8.2f us  ratio %.3f  (goal <= 1.2) %s\n", "CoolButton paint 100x24", a, b,
-                ratio, met ? "met" : "MISSED");
+    bool met = figure("CoolButton paint 100x24", a / b, "x", 1.2, format("ours %.2f us, bare %.2f us a paint", a, b));
     run("destroyDialog bench");
     return met ? 0 : 1;
 }

@@ -1,5 +1,5 @@
-// Costs of the script interpreter, reported as ratios measured in the same
-// process:
+// Costs of the host's script interpreter (not the module's), reported as
+// ratios measured in the same process:
 //   a loop of 1,000,000 integer additions  vs  the same boxed additions in C++   (goal <= 3)
 //   string building with +=, 100,000 lines vs 50,000 lines                       (goal <= 3, linear is 2)
 //   format ... to: a stream, 100,000 lines vs 50,000 lines                      (goal <= 3, linear is 2)
@@ -38,17 +38,7 @@ std::function<void()> script(const std::string& text) {
 bool compare(const char* what, const std::function<void()>& ours, const std::function<void()>& base, double goal) {
     ours();
     base();
-    std::vector<double> a, b;
-    for (int i = 0; i < rounds; i++) {
-        a.push_back(milliseconds(ours));
-        b.push_back(milliseconds(base));
-        collect_garbage();
-    }
-    double ratio = median(a) / median(b);
-    bool met = ratio <= goal;
-    std::printf("%-46s %9.2f ms vs %9.2f ms  ratio %6.2f  (goal <= %.0f) %s\n", what, median(a), median(b), ratio,
-                goal, met ? "met" : "MISSED");
-    return met;
+    return report(what, alternate(rounds, ours, base, [] { collect_garbage(); }), goal);
 }
 
 // The additions as boxed values, the way any host keeps script integers.
@@ -73,11 +63,11 @@ std::string stream_formatting(int lines) {
 int main() {
     init_thread_locals();
     bool met = true;
-    met &= compare("1,000,000 integer additions (script vs C++)",
+    met &= compare("host: 1,000,000 integer additions, script vs C++",
                    script("(local x = 0; for i = 1 to 1000000 do x += i; x)"), boxed_additions, 3);
-    met &= compare("string +=: 100,000 vs 50,000 lines", script(string_building(100000)),
+    met &= compare("host: string +=, 100,000 vs 50,000 lines", script(string_building(100000)),
                    script(string_building(50000)), 3);
-    met &= compare("format to:: 100,000 vs 50,000 lines", script(stream_formatting(100000)),
+    met &= compare("host: format to a stream, 100,000 vs 50,000 lines", script(stream_formatting(100000)),
                    script(stream_formatting(50000)), 3);
     return met ? 0 : 1;
 }

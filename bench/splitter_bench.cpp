@@ -99,9 +99,6 @@ int main() {
     SendMessageA(splitter, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     DestroyWindow(parent);
 
-    double ratio = median(a) / median(b);
-    bool met = ratio <= 1.3;
-    std::printf("%-34s ours %8.2f ms  bare %8.2f ms  ratio %.3f  (goal <= 1.3) %s\n", "outline mouse move x2000",
-                median(a), median(b), ratio, met ? "met" : "MISSED");
+    bool met = report("outline mouse move x2000", {median(a), median(b)}, 1.3);
     return met ? 0 : 1;
 }

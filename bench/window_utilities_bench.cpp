@@ -1,6 +1,7 @@
 // Costs of the window utilities against the bare system calls they wrap,
 // measured in the same process and reported as ratios:
-//   generateTextBitmap (1024 x 1024, 40 lines)  vs  create, draw, GetDIBits   (goal <= 1.3)
+//   generateTextBitmap (1024 x 1024, 40 lines)  vs  create, draw, GetDIBits and the
+//                                                   script bitmap made of the pixels (goal <= 1.3)
 //   clipboard.set of a 1024 x 1024 bitmap       vs  the bitmap's DIB made and handed to
 //                                                   SetClipboardData, with no copy (goal <= 1.3)
 //
@@ -9,6 +10,7 @@
 // Each side runs in alternation, and the medians are compared, so a slow
 // moment of the machine falls on both. Exits 1 when a goal is missed.
 
+#include "bare_text_bitmap.h"
 #include "loaded_module.h"
 
 #include "maxscript/bitmaps.h"
@@ -19,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,13 +33,7 @@ constexpr int rounds = 15;
 Comparison compare(const std::function<void()>& ours, const std::function<void()>& bare) {
     ours();  // warm both paths up
     bare();
-    std::vector<double> a, b;
-    for (int i = 0; i < rounds; i++) {
-        a.push_back(milliseconds(ours));
-        b.push_back(milliseconds(bare));
-        collect_garbage();
-    }
-    return {median(a), median(b)};
+    return alternate(rounds, ours, bare, [] { collect_garbage(); });
 }
 
 Value* global(const char* name) { return get_global(Name::intern(name)); }
@@ -53,39 +48,6 @@ std::string forty_lines() {
     for (int i = 0; i < 40; i++) text += "Line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog\n";
     text.pop_back();
     return text;
-}
-
-// The sequence generateTextBitmap wraps, with nothing around it.
-void bare_text_bitmap(const std::string& text) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    SetMapMode(dc, MM_TEXT);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, side, side);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old_bitmap = SelectObject(dc, canvas);
-    LOGFONTA description{};
-    description.lfHeight = 20;
-    std::strcpy(description.lfFaceName, "Tahoma");
-    HFONT font = CreateFontIndirectA(&description);
-    HGDIOBJ old_font = SelectObject(dc, font);
-    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 64));
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, RGB(0, 0, 64));
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT all{0, 0, side, side};
-    FillRect(dc, &all, brush);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CENTER);
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-    size_t size = sizeof(BITMAPINFO) + 4u * side * side;
-    auto* info = static_cast<BITMAPINFO*>(LocalAlloc(LMEM_FIXED, size));
-    info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, side, 1, 32, BI_RGB, 4u * side * side, 0, 0, 0, 0};
-    GetDIBits(dc, canvas, 0, side, reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), info, DIB_RGB_COLORS);
-    LocalFree(info);
-    DeleteObject(brush);
-    DeleteObject(font);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }
 
 // The conversion counts on both sides: here the library's DIB itself goes
@@ -112,9 +74,8 @@ int main() {
                                 Name::intern("top"), Integer::intern(0), Integer::intern(0)};
     for (Value* v : args) root_in_frame(v);
     Value* generate = global("generateTextBitmap");
-    bool met = report("generateTextBitmap 1024x1024", compare([&] { generate->apply(args.data(), 13); },
-                                                              [&] { bare_text_bitmap(text); }),
-                      1.3);
+    auto bare = [&] { bare_text_bitmap(text, "Tahoma", 20, RGB(255, 255, 255), RGB(0, 0, 64), side, side); };
+    bool met = report("generateTextBitmap 1024x1024", compare([&] { generate->apply(args.data(), 13); }, bare), 1.3);
 
     Value* size_args[] = {Integer::intern(side), Integer::intern(side)};
     Value* picture = root_in_frame(global("bitmap")->apply(size_args, 2));

@@ -26,7 +26,7 @@ const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 constexpr int default_width = 90;
 constexpr int default_height = 30;
 constexpr int centred_on_screen = -50;
-constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup and box bits
+constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup, box and visible bits
 constexpr int page_gap = 4;                         // between the tab rows and the page
 constexpr int title_buffer = 128;
 constexpr int title_read_buffer = 256;
@@ -35,27 +35,57 @@ LRESULT send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window ? SendMessageA(window, message, wParam, lParam) : 0;
 }
 
-// A page never takes the activation from the window the user works in:
-// while its dialog opens, the system may not activate that dialog. (It
-// would give the activation back when the page turns into a child, which
-// costs more than the rest of hosting the page.) Openings nest when a
+// A page never shows as a window of its own, nor takes the activation from
+// the window the user works in: while its dialog opens, its show is held
+// back and the system may not activate it. (A dialog shown on its own
+// only to be hidden and turned into a child costs more than the rest of
+// hosting the page, and flashes on the screen.) Openings nest when a
 // page's open handler adds pages elsewhere.
-std::vector<Value*> pages_opening;
+struct PageOpening {
+    Value* rollout;
+    HWND dialog;           // the first window the opening made that is no child
+    WNDPROC dialog_proc;   // its procedure while the show is held back
+};
+std::vector<PageOpening> pages_opening;
 
-LRESULT CALLBACK refuse_page_activation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE)
-        for (Value* v : pages_opening)
-            if (v->tag == &Rollout_class && static_cast<Rollout*>(v)->page == reinterpret_cast<HWND>(wParam)) return 1;
+const PageOpening* opening_of(HWND window) {
+    for (const PageOpening& o : pages_opening)
+        if (o.dialog == window || (o.rollout->tag == &Rollout_class && static_cast<Rollout*>(o.rollout)->page == window))
+            return &o;
+    return nullptr;
+}
+
+LRESULT CALLBACK hold_back_show(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const PageOpening* o = opening_of(hwnd);
+    if (!o) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_WINDOWPOSCHANGING) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+    return CallWindowProcA(o->dialog_proc, hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK quiet_page_opening(int code, WPARAM wParam, LPARAM lParam) {
+    auto window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && opening_of(window)) return 1;
+    if (code == HCBT_CREATEWND && !pages_opening.empty() && !pages_opening.back().dialog &&
+        !(reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->style & WS_CHILD)) {
+        PageOpening& o = pages_opening.back();
+        o.dialog = window;
+        o.dialog_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hold_back_show)));
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 class QuietOpening {
 public:
     explicit QuietOpening(Value* rollout)
-        : hook_(SetWindowsHookExA(WH_CBT, refuse_page_activation, nullptr, GetCurrentThreadId())) {
-        pages_opening.push_back(rollout);
+        : hook_(SetWindowsHookExA(WH_CBT, quiet_page_opening, nullptr, GetCurrentThreadId())) {
+        pages_opening.push_back({rollout, nullptr, nullptr});
     }
     ~QuietOpening() {
+        const PageOpening& o = pages_opening.back();
+        if (o.dialog && IsWindow(o.dialog) &&
+            GetWindowLongPtrA(o.dialog, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(hold_back_show))
+            SetWindowLongPtrA(o.dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(o.dialog_proc));
         pages_opening.pop_back();
         if (hook_) UnhookWindowsHookEx(hook_);
     }
@@ -92,9 +122,12 @@ BOOL CALLBACK give_back_procedure(HWND child, LPARAM) {
     return TRUE;
 }
 
+// The page becomes a hidden child; ShowPage shows the selected one. (A
+// top-level window made visible only to become a child at once is mapped
+// on the screen again for nothing.)
 void make_child_window(HWND page, HWND parent) {
     LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
-    SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles) | WS_CHILD | WS_VISIBLE);
+    SetWindowLongPtrA(page, GWL_STYLE, (style & kept_page_styles) | WS_CHILD);
     move_into(page, parent);
 }
 
@@ -327,8 +360,8 @@ int TabControl::AddPage(Value* rollout, bool relayout) {
     RECT first = first_tab_rect(tab_window);
     RECT placement = without_tab_band(tab_area(), first.top + first.bottom, tab_window);
     selected_index = static_cast<int>(send(tab_window, TCM_GETCURSEL));
-    ShowPage(tab, tab == selected_index);
     move_to(page, placement);
+    ShowPage(tab, tab == selected_index);
     if (relayout) LayoutPages();
     NotifyParent(count_changed, page_count());
     return tab;

@@ -105,6 +105,50 @@ TEST_F(TabControlTest, NotificationsCarryTheTabIdAndWindowAndComeInTheirOrder) {
     call("destroyDialog", {host});
 }
 
+// Every window that is shown while pages open, with whether it was a child.
+struct ShowLog {
+    static std::vector<std::pair<HWND, bool>>& shown() {
+        static std::vector<std::pair<HWND, bool>> log;
+        return log;
+    }
+    static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam) {
+        auto* message = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGED &&
+            (reinterpret_cast<WINDOWPOS*>(message->lParam)->flags & SWP_SHOWWINDOW))
+            shown().push_back({message->hwnd, (GetWindowLongPtrA(message->hwnd, GWL_STYLE) & WS_CHILD) != 0});
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+TEST_F(TabControlTest, PagesNeverShowAsWindowsOfTheirOwnNorTakeTheActivation) {
+    Rollout* host = tab_host("quiet");
+    call("createDialog", {host});
+    SetActiveWindow(host->page);
+    HWND active = GetActiveWindow();
+    Value* pages = kept(new (GC_IN_HEAP) Array(3));
+    std::vector<Rollout*> opened;
+    for (const char* page_name : {"quiet_a", "quiet_b", "quiet_c"}) {
+        opened.push_back(page(page_name));
+        static_cast<Array*>(pages)->append(opened.back());
+    }
+    ShowLog::shown().clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, ShowLog::hook, nullptr, GetCurrentThreadId());
+    set(tabs_of(host), "pages", pages);
+    call("tabctrl.addPage", {tabs_of(host), page("quiet_d")});
+    UnhookWindowsHookEx(hook);
+
+    for (auto& [window, child] : ShowLog::shown()) EXPECT_TRUE(child) << "a top-level window was shown";
+    EXPECT_EQ(GetActiveWindow(), active);
+    // The selected page alone is shown, as a child of the rollout's window.
+    EXPECT_TRUE(IsWindowVisible(opened[0]->page));
+    EXPECT_EQ(GetParent(opened[0]->page), host->page);
+    EXPECT_FALSE(IsWindowVisible(opened[1]->page));
+    EXPECT_FALSE(IsWindowVisible(opened[2]->page));
+    // Each page has its dialog procedure back once it is open.
+    for (Rollout* p : opened) EXPECT_EQ(GetWindowLongPtrA(p->page, GWLP_WNDPROC), GetClassLongPtrA(p->page, GCLP_WNDPROC));
+    call("destroyDialog", {host});
+}
+
 TEST_F(TabControlTest, PagesFollowTheTabWindowWhenItMovesOrResizes) {
     Rollout* host = tab_host("moved", {name("multiline"), true_value});
     call("createDialog", {host});
