@@ -42,8 +42,10 @@ struct Literal : Node {
 };
 
 struct Variable : Node {
-    Variable(int line, Value* name) : Node(NodeKind::variable, line), name(name) {}
+    Variable(int line, Value* name, bool global_scope = false)
+        : Node(NodeKind::variable, line), name(name), global_scope(global_scope) {}
     Value* name;
+    bool global_scope;  // ::name, the global past every local of that name
 };
 
 // #(...) and [x,y] / [x,y,z].
@@ -181,10 +183,13 @@ struct BitArrayNode : Node {
     std::vector<std::pair<Node*, Node*>> ranges;
 };
 
-// &name: the variable itself, for a by-reference parameter.
+// &name: the variable itself, for a by-reference parameter; or
+// &object.property, &array[index] (target a Property or an Index).
 struct ReferenceNode : Node {
-    ReferenceNode(int line, Value* name) : Node(NodeKind::reference, line), name(name) {}
-    Value* name;
+    ReferenceNode(int line, Value* name, Node* target = nullptr)
+        : Node(NodeKind::reference, line), name(name), target(target) {}
+    Value* name;   // null with a target
+    Node* target;
 };
 
 // $pattern: scene nodes by name; an empty pattern is the selection.

@@ -225,14 +225,14 @@ Value* enableSceneRedraw_cf(Value**, int count) {
     return ok;
 }
 
-// callbacks.addScript #event "script" id:#name: this host's scene sends no
-// notifications, so a script added here never runs; the calls check what
-// they are given.
+// callbacks.addScript #event "script"|function id:#name: this host's scene
+// sends no notifications, so a script added here never runs; the calls
+// check what they are given.
 Value* callbacks_addScript_cf(Value** arg_list, int count) {
     int given = count_positional_args(arg_list, count);
     if (given != 2) throw ArgCountError("callbacks.addScript", 2, given);
     if (arg_list[0]->tag != &Name_class) throw TypeError("callbacks.addScript", arg_list[0], &Name_class);
-    arg_list[1]->to_string();
+    if (!arg_list[1]->is_function()) arg_list[1]->to_string();
     return ok;
 }
 

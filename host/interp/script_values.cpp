@@ -2,6 +2,8 @@
 
 #include "script_values.h"
 
+#include "evaluator.h"
+
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
 #include "maxscript/rollouts.h"
@@ -179,9 +181,12 @@ void StructMethod::sprin1(CharStream* s) { fn->sprin1(s); }
 
 // ---- Reference ----
 
-Reference::Reference(Value* holder, Value* name) : Value(&Reference_class), holder(holder), name(name) {}
+Reference::Reference(Value* holder, Value* name, Through through)
+    : Value(&Reference_class), holder(holder), name(name), through(through) {}
 
 Value* Reference::get() {
+    if (through == Through::property) return holder->get_property(&name, 1);
+    if (through == Through::element) return index_get(holder, name);
     if (!holder) {
         Value* g = get_global(name);
         return g ? g : undefined;
@@ -200,6 +205,12 @@ Value* Reference::get() {
 }
 
 void Reference::set(Value* value) {
+    if (through == Through::property) {
+        Value* args[] = {value, name};
+        holder->set_property(args, 2);
+        return;
+    }
+    if (through == Through::element) return index_set(holder, name, value);
     if (!holder) return set_global(name, value);
     if (holder->tag == &Scope_class) {
         Value** slot = static_cast<Scope*>(holder)->find(name);
@@ -220,7 +231,11 @@ void Reference::gc_trace() {
     gc_mark(name);
 }
 
-void Reference::sprin1(CharStream* s) { s->printf("&%s", name->to_string()); }
+void Reference::sprin1(CharStream* s) {
+    if (through == Through::variable) return s->printf("&%s", name->to_string());
+    s->puts("&");
+    dereferenced(this)->sprin1(s);
+}
 
 Value* dereferenced(Value* v) {
     while (v->tag == &Reference_class) v = static_cast<Reference*>(v)->get();

@@ -114,11 +114,15 @@ public:
 
 // A variable passed by reference (&name): where it lives (a Scope, a
 // struct instance or a rollout; null for a global) and its name.
+// &object.property and &array[index] refer through the object: holder
+// is the object, name the property's name or the index.
 class Reference : public Value {
 public:
-    Reference(Value* holder, Value* name);
+    enum class Through { variable, property, element };
+    Reference(Value* holder, Value* name, Through through = Through::variable);
     Value* holder;
     Value* name;
+    Through through;
 
     Value* get();
     void set(Value* value);  // through to the variable, also along a chain of references

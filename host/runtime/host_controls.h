@@ -37,6 +37,13 @@
 //   subRollout                 .rollouts; addSubRollout, removeSubRollout
 //   timer                      interval: active:; .interval .active .ticks;
 //                              tick (no window)
+//   imgTag                     bitmap: opacity: transparent: style:; click,
+//                              dblclick, lbuttondown/up, rbuttonup pos flags
+//   hyperLink                  address: color: hoverColor: visitedColor:;
+//                              .address .visited, the colours
+//   angle                      diameter: degrees: radians: range:
+//                              startDegrees: dir: color:; the same
+//                              properties; changed degrees
 //   activeXControl, dotNetControl, curveControl   an empty frame; other properties read
 //                              undefined and take any value
 #pragma once
@@ -142,3 +149,4 @@ RolloutControl* make_control(Value* name, Value* caption, Value** props, int cou
 create_fn standard_control_factory(Value* keyword);
 create_fn value_control_factory(Value* keyword);
 create_fn list_control_factory(Value* keyword);
+create_fn display_control_factory(Value* keyword);

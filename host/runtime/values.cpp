@@ -18,6 +18,7 @@ ValueMetaClass Array_class("Array");
 ValueMetaClass Point2_class("Point2");
 ValueMetaClass BitArray_class("BitArray");
 ValueMetaClass Point3_class("Point3");
+ValueMetaClass Point4_class("Point4");
 ValueMetaClass Color_class("Color");
 ValueMetaClass Boolean_class("BooleanClass");
 ValueMetaClass Undefined_class("UndefinedClass");

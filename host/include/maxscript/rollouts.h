@@ -270,3 +270,8 @@ MXS_API void close_rollout(Rollout* ro);  // nothing when it is not open
 
 // The rollout whose window hwnd is, or null.
 MXS_API Rollout* rollout_of_window(HWND hwnd);
+
+// A control that stands in for a hosted component this host lacks
+// (activeXControl, dotNetControl): its members read undefined and calling
+// one gives undefined, so the rest of the rollout goes on.
+MXS_API bool is_placeholder_control(Value* v);
