@@ -246,6 +246,14 @@ struct RolloutNode : Node {
     };
     std::vector<Item> items;
     std::vector<NamedNode> locals;
+    // Per local, how many items come before it: each is made in its place,
+    // so a local may hold the controls above it and the controls below
+    // may read it.
+    std::vector<size_t> local_positions;
+    void add_local(const NamedNode& local) {
+        locals.push_back(local);
+        local_positions.push_back(items.size());
+    }
     std::vector<Function*> functions;
     std::vector<Handler> handlers;
     std::vector<Node*> declarations;  // global clauses and structs, run first

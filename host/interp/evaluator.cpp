@@ -621,8 +621,16 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
     keep(env, scope);
     for (const Node* declaration : r->declarations) eval(declaration, env);
     for (const Function* f : r->functions) ro->add_local(f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope));
-    for (const NamedNode& local : r->locals) ro->add_local(local.name, local.value ? eval(local.value, env) : undefined);
-    for (const RolloutNode::Item& item : r->items) {
+    size_t next_local = 0;
+    auto make_locals_before = [&](size_t item_index) {
+        for (; next_local < r->locals.size() && r->local_positions[next_local] <= item_index; next_local++) {
+            const NamedNode& local = r->locals[next_local];
+            ro->add_local(local.name, local.value ? eval(local.value, env) : undefined);
+        }
+    };
+    for (size_t i = 0; i < r->items.size(); i++) {
+        make_locals_before(i);
+        const RolloutNode::Item& item = r->items[i];
         RootMark item_mark(env.t);
         env.t.line = item.line;
         RolloutItemDef def{item.keyword, item.name, undefined, {}, item.line};
@@ -630,6 +638,7 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
         def.parameters = evaluated_pairs(item.parameters, env);
         ro->add_item(def);
     }
+    make_locals_before(r->items.size());
     for (const RolloutNode::Handler& h : r->handlers) {
         // A handler of a control the rollout lacks (one taken out, a
         // misspelt name) is compiled and never runs.

@@ -189,8 +189,7 @@ private:
         }
         Node* left = or_expr();
         if (const BinaryOp* a = match(peek(), assignments)) {
-            if (left->kind != NodeKind::variable && left->kind != NodeKind::property && left->kind != NodeKind::index)
-                fail("cannot assign to this");
+            if (!is_assignable(left)) fail("cannot assign to this");
             int line = take().line;
             skip_newlines();
             return make<Assign>(line, left, a->op, expr());
@@ -207,14 +206,28 @@ private:
     }
 
     // Left-associative `and` / `or` chains.
+    // The right operand may be an assignment: "ok and (n = 5)" without
+    // the parentheses.
     Node* logical_level(const char* word, Op op, Node* (Parse::*operand)()) {
         Node* left = (this->*operand)();
         while (peek().is_word(word)) {
             int line = take().line;
             skip_newlines();
-            left = make<Binary>(NodeKind::logical, line, op, left, (this->*operand)());
+            left = make<Binary>(NodeKind::logical, line, op, left, assignment_operand((this->*operand)()));
         }
         return left;
+    }
+
+    Node* assignment_operand(Node* target) {
+        const BinaryOp* a = match(peek(), assignments);
+        if (!a || !is_assignable(target)) return target;
+        int line = take().line;
+        skip_newlines();
+        return make<Assign>(line, target, a->op, expr());
+    }
+
+    static bool is_assignable(const Node* n) {
+        return n->kind == NodeKind::variable || n->kind == NodeKind::property || n->kind == NodeKind::index;
     }
 
     Node* or_expr() { return logical_level("or", Op::or_, &Parse::and_expr); }
@@ -911,7 +924,7 @@ private:
         const Token& t = peek();
         if (t.is_word("local")) {
             auto* d = static_cast<Declare*>(declaration());
-            for (const NamedNode& v : d->vars) r->locals.push_back(v);
+            for (const NamedNode& v : d->vars) r->add_local(v);
         } else if (t.is_word("fn") || t.is_word("function")) {
             r->functions.push_back(function());
         } else if (t.is_word("mapped") && (peek(1).is_word("fn") || peek(1).is_word("function"))) {
@@ -925,11 +938,11 @@ private:
             r->declarations.push_back(declaration());
         } else if (t.is_word("rollout") && peek(1).kind == Tok::ident) {  // a rollout of its own, a local
             auto* inner = static_cast<RolloutNode*>(rollout());
-            r->locals.push_back({inner->name, inner});
+            r->add_local({inner->name, inner});
         } else if (Value* kind = definition_kind(t)) {  // tool, rcmenu...: a local
             auto* d = static_cast<DefinitionNode*>(definition(kind));
             d->global = false;
-            r->locals.push_back({d->name, d});
+            r->add_local({d->name, d});
         } else if (t.is_word("group") && peek(1).kind != Tok::ident) {
             group(r);
         } else if (t.is_word("on") && peek(1).kind == Tok::ident) {

@@ -4,6 +4,9 @@
 #include "host_controls.h"
 
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,38 @@ const ControlKind hyperlink_kind{&HyperLinkControl_class, "Static", SS_OWNERDRAW
 const ControlKind angle_kind{&AngleControl_class, "Static", SS_OWNERDRAW | SS_NOTIFY, "center", 0, 0};
 
 constexpr double pi = 3.14159265358979323846;
+
+struct WatchedPointer {
+    PointerWatcher* watcher;
+    RolloutControl* control;
+};
+
+LRESULT CALLBACK pointer_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* watched = reinterpret_cast<WatchedPointer*>(data);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MOUSEMOVE: {
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            try {
+                watched->watcher->on_pointer(hwnd, message, wParam, at);
+            } catch (...) {
+                report_current_exception(watched->control->name, Name::intern("pointer"));
+            }
+            if (!IsWindow(hwnd)) return 0;  // a handler closed the rollout
+            break;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, pointer_subclass, 2);
+            delete watched;
+            break;
+        default: break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
 
 // The rollout's background behind an owner-drawn item, as the dialog
 // paints its statics.
@@ -118,7 +153,7 @@ private:
 // `startDegrees:` (0 points right), turning counter-clockwise unless
 // `dir:#cw`; `range:[min,max,value]` bounds it. A click turns the hand to
 // the pointer and raises `changed degrees`.
-class AngleControl : public HostControl {
+class AngleControl : public HostControl, public PointerWatcher {
 public:
     AngleControl(Value* name, Value* caption, Value** props, int count)
         : HostControl(angle_kind, name, caption, props, count) {
@@ -189,21 +224,21 @@ protected:
 
     void create_windows(const std::string& text, const layout_data& pos) override {
         if (label_height_) add_label(text, pos.left, pos.top, pos.width, label_height_ - 2);
-        add_window(kind_.window_class, "", kind_.style, control_ID, pos.left + (pos.width - diameter_) / 2,
-                   pos.top + label_height_, diameter_, diameter_);
+        HWND dial = add_window(kind_.window_class, "", kind_.style, control_ID, pos.left + (pos.width - diameter_) / 2,
+                               pos.top + label_height_, diameter_, diameter_);
+        watch_pointer(dial, this, this);
     }
 
-    BOOL on_notification(Rollout* ro, HWND from, WORD code) override {
-        if (code != STN_CLICKED) return FALSE;
-        POINT p{};
-        GetCursorPos(&p);
-        ScreenToClient(from, &p);
-        double turn = std::atan2(diameter_ / 2.0 - p.y, p.x - diameter_ / 2.0) * 180 / pi;
+    // A press, or a drag with the left button, turns the hand to the pointer.
+    void on_pointer(HWND hwnd, UINT message, WPARAM keys, POINT at) override {
+        if (message != WM_LBUTTONDOWN && !(message == WM_MOUSEMOVE && (keys & MK_LBUTTON))) return;
+        double turn = std::atan2(diameter_ / 2.0 - at.y, at.x - diameter_ / 2.0) * 180 / pi;
         if (clockwise_) turn = -turn;
-        degrees_ = bounded(static_cast<float>(std::fmod(turn - start_ + 720, 360)));
-        InvalidateRect(from, nullptr, TRUE);
-        event(ro, "changed", Float::intern(degrees_));
-        return TRUE;
+        float degrees = bounded(static_cast<float>(std::fmod(turn - start_ + 720, 360)));
+        if (degrees == degrees_ && message == WM_MOUSEMOVE) return;
+        degrees_ = degrees;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        event(parent_rollout, "changed", Float::intern(degrees_));
     }
 
     BOOL on_message(Rollout*, UINT message, WPARAM, LPARAM lParam) override {
@@ -234,6 +269,10 @@ private:
 };
 
 }  // namespace
+
+void watch_pointer(HWND hwnd, PointerWatcher* watcher, RolloutControl* control) {
+    SetWindowSubclass(hwnd, pointer_subclass, 2, reinterpret_cast<DWORD_PTR>(new WatchedPointer{watcher, control}));
+}
 
 create_fn display_control_factory(Value* keyword) {
     if (keyword == Name::intern("hyperLink")) return make_control<HyperLinkControl>;

@@ -131,6 +131,16 @@ private:
     Value* tooltip_ = nullptr;  // set by a script; else the declared tooltip:
 };
 
+// Pointer input of one window with the point in its client area: presses,
+// releases, double clicks and moves go to on_pointer (errors to the
+// listener as the control's).
+class PointerWatcher {
+public:
+    virtual ~PointerWatcher() = default;
+    virtual void on_pointer(HWND hwnd, UINT message, WPARAM keys, POINT at) = 0;
+};
+void watch_pointer(HWND hwnd, PointerWatcher* watcher, RolloutControl* control);
+
 // A label's height for the control's font.
 int caption_height(HWND parent);
 

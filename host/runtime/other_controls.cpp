@@ -92,10 +92,11 @@ private:
     GdiObject<HBITMAP> image_;  // shown by the window, owned here
 };
 
-// An image that takes the pointer: click, dblclick, lbuttondown,
-// lbuttonup and rbuttonup (pos flags). opacity:, transparent: and style:
-// are kept; the image shows as it is.
-class ImgTagControl : public BitmapControl {
+// An image that takes the pointer: lbuttondown, lbuttonup, rbuttondown,
+// rbuttonup (pos flags), click (after lbuttonup), dblclick and mouseover
+// on the first move over it. opacity:, transparent: and style: are kept;
+// the image shows as it is.
+class ImgTagControl : public BitmapControl, public PointerWatcher {
 public:
     ImgTagControl(Value* name, Value* caption, Value** props, int count)
         : BitmapControl(name, caption, props, count, imgtag_kind) {
@@ -140,35 +141,38 @@ public:
 protected:
     void create_windows(const std::string& text, const layout_data& pos) override {
         BitmapControl::create_windows(text, pos);
-        watch_input(control_window());
+        watch_pointer(control_window(), this, this);
+        pointer_over_ = false;
     }
 
-    BOOL on_notification(Rollout* ro, HWND, WORD code) override {
-        if (code == STN_CLICKED) event(ro, "click");
-        else if (code == STN_DBLCLK) event(ro, "dblclick");
-        else return FALSE;
-        return TRUE;
-    }
-
-    void on_input(HWND hwnd, UINT message, WPARAM wParam) override {
-        const char* which = message == WM_LBUTTONDOWN ? "lbuttondown"
-                            : message == WM_LBUTTONUP ? "lbuttonup"
-                            : message == WM_RBUTTONUP ? "rbuttonup"
-                                                      : nullptr;
-        if (!which) return;
-        POINT p{};
-        GetCursorPos(&p);
-        ScreenToClient(hwnd, &p);
+    void on_pointer(HWND hwnd, UINT message, WPARAM keys, POINT at) override {
+        if (message == WM_MOUSEMOVE) {
+            if (pointer_over_) return;
+            pointer_over_ = true;
+            event(parent_rollout, "mouseover");
+            return;
+        }
+        const char* which = message == WM_LBUTTONDOWN   ? "lbuttondown"
+                            : message == WM_LBUTTONUP   ? "lbuttonup"
+                            : message == WM_RBUTTONDOWN ? "rbuttondown"
+                            : message == WM_RBUTTONUP   ? "rbuttonup"
+                                                        : nullptr;
+        if (message == WM_LBUTTONDBLCLK) {
+            event(parent_rollout, "dblclick");
+            return;
+        }
         ScopedAllocFrame frame;
-        Value* args[] = {root_in_frame(new (GC_IN_HEAP) Point2Value(static_cast<float>(p.x), static_cast<float>(p.y))),
-                         Integer::intern(static_cast<int>(wParam))};
+        Value* args[] = {root_in_frame(new (GC_IN_HEAP) Point2Value(static_cast<float>(at.x), static_cast<float>(at.y))),
+                         Integer::intern(static_cast<int>(keys))};
         run_event_handler(parent_rollout, Name::intern(which), args, 2);
+        if (message == WM_LBUTTONUP && IsWindow(hwnd)) event(parent_rollout, "click");
     }
 
 private:
     float opacity_ = 1;
     Value* transparent_ = nullptr;
     Value* style_ = nullptr;
+    bool pointer_over_ = false;
 };
 
 // A frame that holds rollouts (addSubRollout), stacked at its full width.
