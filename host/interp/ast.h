@@ -15,7 +15,7 @@
 enum class NodeKind {
     literal, variable, array, point, block, unary, binary, logical, as, call, property, index, assign,
     if_, for_, while_, case_, try_, throw_, return_, exit_, continue_, declare, function, struct_, rollout,
-    bitarray, reference, path, context, definition, when,
+    bitarray, reference, path, context, definition, when, tool,
 };
 
 enum class Op { none, add, sub, mul, div, pow, eq, ne, lt, le, gt, ge, neg, not_, and_, or_ };
@@ -206,11 +206,11 @@ struct ContextNode : Node {
     Node* body = nullptr;
 };
 
-// macroScript, utility, rcmenu, plugin, tool and attributes: defined, their
+// macroScript, utility, rcmenu, plugin and attributes: defined, their
 // bodies never run.
 struct DefinitionNode : Node {
     DefinitionNode(int line, Value* kind, Value* name) : Node(NodeKind::definition, line), kind(kind), name(name) {}
-    Value* kind;  // #macroScript, #utility, #rcmenu, #plugin, #tool or #attributes
+    Value* kind;  // #macroScript, #utility, #rcmenu, #plugin or #attributes
     Value* name;
     bool global;  // defines a global of its name (not macroScript, attributes)
 };
@@ -224,6 +224,17 @@ struct WhenNode : Node {
     Node* objects = nullptr;
     std::vector<NamedNode> keys;
     Node* body = nullptr;
+};
+
+// tool name [key:value ...] ( locals, functions, on <event> [args] do ... ):
+// a mouse tool for the viewports, started with startTool.
+struct ToolNode : Node {
+    explicit ToolNode(int line) : Node(NodeKind::tool, line) {}
+    Value* name = nullptr;
+    std::vector<NamedNode> parameters;
+    std::vector<NamedNode> locals;
+    std::vector<Function*> functions;
+    std::vector<std::pair<Value*, Function*>> handlers;  // event, handler
 };
 
 // One item of a rollout: a control, a local, a function or a handler.

@@ -44,6 +44,7 @@ void own_scope(Env& env) {
 
 bool owner_lookup(Value* owner, Value* name, Value** out) {
     if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->lookup(name, out);
+    if (owner->tag == &MouseTool_class) return static_cast<MouseTool*>(owner)->lookup(name, out);
     if (owner->tag == &Rollout_class) {
         auto* ro = static_cast<Rollout*>(owner);
         // Its own name too: the items' parameters read its width before
@@ -61,6 +62,7 @@ bool owner_lookup(Value* owner, Value* name, Value** out) {
 
 bool owner_assign(Value* owner, Value* name, Value* value) {
     if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->assign(name, value);
+    if (owner->tag == &MouseTool_class) return static_cast<MouseTool*>(owner)->assign(name, value);
     if (owner->tag == &Rollout_class) {
         auto* ro = static_cast<Rollout*>(owner);
         if (!ro->find_member(name)) return false;
@@ -650,6 +652,27 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
     return ro;
 }
 
+// A tool's functions and handlers run in a scope whose owner is the tool:
+// its locals and the pointer's state come before globals.
+Value* eval_tool(const ToolNode* n, Env& outer) {
+    if (!outer.file_level) own_scope(outer);
+    RootMark mark(outer.t);
+    auto* tool = static_cast<MouseTool*>(keep(outer, new (GC_IN_HEAP) MouseTool(n->name)));
+    tool->parameters = evaluated_pairs(n->parameters, outer);
+    auto* scope = static_cast<Scope*>(keep(outer, new (GC_IN_HEAP) Scope(outer.scope, tool)));
+    Env env{outer.t, outer.unit, scope, true, false, outer.t.roots.top()};
+    keep(env, scope);
+    for (const Function* f : n->functions)
+        tool->locals.push_back({f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope)});
+    for (const NamedNode& local : n->locals) {
+        Value* v = local.value ? eval(local.value, env) : undefined;
+        tool->locals.push_back({local.name, v});
+    }
+    for (const auto& [event, fn] : n->handlers) tool->handlers.push_back({event, new (GC_IN_HEAP) ScriptFunction(env.unit, fn, scope)});
+    bind_definition(outer, n->name, tool);
+    return tool;
+}
+
 }  // namespace
 
 Value* eval(const Node* n, Env& env) {
@@ -707,6 +730,7 @@ Value* eval(const Node* n, Env& env) {
         case NodeKind::context: return eval_context(static_cast<const ContextNode*>(n), env);
         case NodeKind::definition: return eval_definition(static_cast<const DefinitionNode*>(n), env);
         case NodeKind::when: return eval_when(static_cast<const WhenNode*>(n), env);
+        case NodeKind::tool: return eval_tool(static_cast<const ToolNode*>(n), env);
     }
     return undefined;
 }

@@ -182,6 +182,7 @@ private:
                 return declaration();
             }
             if (w == "rollout") return rollout();
+            if (w == "tool" && peek(1).kind == Tok::ident) return tool();
             if (w == "with" || w == "in" || starts_context(t)) return context_expr();
             if (Value* kind = definition_kind(t)) return definition(kind);
             if (w == "when" && peek(1).kind != Tok::punct) return when_expr();
@@ -799,7 +800,7 @@ private:
         if (peek(1).kind != Tok::ident) return nullptr;
         static const char* const kinds[][2] = {
             {"macroscript", "macroScript"}, {"utility", "utility"}, {"rcmenu", "rcmenu"},
-            {"plugin", "plugin"},           {"tool", "tool"},       {"attributes", "attributes"}};
+            {"plugin", "plugin"},           {"attributes", "attributes"}};
         for (const auto& kind : kinds)
             if (t.is_word(kind[0])) return Name::intern(kind[1]);
         return nullptr;
@@ -862,6 +863,38 @@ private:
         }
         clause_list([&] { rollout_clause(r); });
         return r;
+    }
+
+    Node* tool() {
+        auto* n = make<ToolNode>(take().line);
+        n->name = identifier("a tool name");
+        while (keyword_arg_follows()) {
+            Value* key = interned(take());
+            take();
+            n->parameters.push_back({key, unary_operand()});
+        }
+        clause_list([&] {
+            const Token& t = peek();
+            if (t.is_word("local")) {
+                auto* d = static_cast<Declare*>(declaration());
+                for (const NamedNode& v : d->vars) n->locals.push_back(v);
+            } else if (t.is_word("fn") || t.is_word("function")) {
+                n->functions.push_back(function());
+            } else if (t.is_word("on") && peek(1).kind == Tok::ident) {
+                Function* fn = make<Function>(take().line);
+                Value* event = identifier("an event name");
+                fn->name = event;
+                fn->lenient_arguments = true;
+                while (!next_word_is("do")) fn->params.push_back(identifier("a parameter name or do"));
+                take();
+                skip_newlines();
+                fn->body = expr();
+                n->handlers.push_back({event, fn});
+            } else {
+                fail("expected a local, function or handler of the tool");
+            }
+        });
+        return n;
     }
 
     // ( clause <newline or ;> clause ... )
@@ -939,7 +972,10 @@ private:
         } else if (t.is_word("rollout") && peek(1).kind == Tok::ident) {  // a rollout of its own, a local
             auto* inner = static_cast<RolloutNode*>(rollout());
             r->add_local({inner->name, inner});
-        } else if (Value* kind = definition_kind(t)) {  // tool, rcmenu...: a local
+        } else if (t.is_word("tool") && peek(1).kind == Tok::ident) {  // a mouse tool, a local
+            auto* inner = static_cast<ToolNode*>(tool());
+            r->add_local({inner->name, inner});
+        } else if (Value* kind = definition_kind(t)) {  // rcmenu, utility...: a local
             auto* d = static_cast<DefinitionNode*>(definition(kind));
             d->global = false;
             r->add_local({d->name, d});

@@ -16,6 +16,7 @@ ValueMetaClass MAXScriptFunction_class("MAXScriptFunction");
 ValueMetaClass StructInstance_class("StructInstance");
 ValueMetaClass Reference_class("ValueRef");
 ValueMetaClass ScriptDefinition_class("ScriptDefinition");
+ValueMetaClass MouseTool_class("MouseTool");
 
 // ---- CodeUnit ----
 
@@ -195,9 +196,10 @@ Value* Reference::get() {
         Value** slot = static_cast<Scope*>(holder)->find(name);
         return slot ? dereferenced(*slot) : undefined;
     }
-    if (holder->tag == &StructInstance_class) {
+    if (holder->tag == &StructInstance_class || holder->tag == &MouseTool_class) {
         Value* v = undefined;
-        static_cast<StructInstance*>(holder)->lookup(name, &v);
+        if (holder->tag == &StructInstance_class) static_cast<StructInstance*>(holder)->lookup(name, &v);
+        else static_cast<MouseTool*>(holder)->lookup(name, &v);
         return v;
     }
     Value* v = static_cast<Rollout*>(holder)->get_member(name);
@@ -221,6 +223,10 @@ void Reference::set(Value* value) {
     }
     if (holder->tag == &StructInstance_class) {
         static_cast<StructInstance*>(holder)->assign(name, value);
+        return;
+    }
+    if (holder->tag == &MouseTool_class) {
+        static_cast<MouseTool*>(holder)->assign(name, value);
         return;
     }
     static_cast<Rollout*>(holder)->set_member(name, value);
