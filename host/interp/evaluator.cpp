@@ -297,7 +297,8 @@ Value* eval_call(const Call* c, Env& env) {
         throw MAXScriptException("-- Type error: Call needs function or class, got: undefined (" +
                                  std::string(static_cast<const Variable*>(c->callee)->name->to_string()) +
                                  " is not defined)");
-    for (int i = 0; i < count; i++) *roots.slot(base + i) = dereferenced(*roots.slot(base + i));
+    if (!takes_references(callee))
+        for (int i = 0; i < count; i++) *roots.slot(base + i) = dereferenced(*roots.slot(base + i));
     NativeCall native(env.t);
     return callee->apply(roots.slot(base), count);
 }

@@ -277,6 +277,7 @@ Value* index_get(Value* object, Value* index) {
         if (i < 1) throw RuntimeError("BitArray index must be positive, got: ", index);
         return bool_result(static_cast<BitArray*>(object)->get(i));
     }
+    if (Value* v = material_library_get(object, index)) return v;
     throw NoMethodError("get", object);
 }
 
@@ -298,6 +299,7 @@ void string_index_set(String* s, Value* index, Value* value) {
 void index_set(Value* object, Value* index, Value* value) {
     if (object->tag == &String_class) return string_index_set(static_cast<String*>(object), index, value);
     if (object->tag == &BitArray_class) return static_cast<BitArray*>(object)->set(index->to_int(), value->to_bool());
+    if (material_library_set(object, index, value)) return;
     if (object->tag != &Array_class) throw NoMethodError("put", object);
     auto* a = static_cast<Array*>(object);
     int i = index->to_int();

@@ -81,6 +81,8 @@ void trace_redraw_callbacks() {
     for (Value* f : redraw_callbacks()) gc_mark(f);
 }
 
+}  // namespace
+
 // The one script value of a node, so that every way to a node gives the
 // same value.
 MAXNode* value_of_node(INode* node) {
@@ -88,6 +90,8 @@ MAXNode* value_of_node(INode* node) {
     if (!value) value = new (GC_IN_HEAP) MAXNode(node);
     return value;
 }
+
+namespace {
 
 std::vector<Value*> scene_nodes() {
     forget_deleted_nodes();
@@ -108,21 +112,43 @@ void select_nodes(const std::vector<Value*>& nodes) {
             selected.insert(static_cast<MAXNode*>(v)->handle);
 }
 
-// dummy name:"d" pos:[x,y,z]: a new node in the scene.
-Value* make_dummy(Value** arg_list, int count) {
+// box name:"b" pos:[x,y,z] radius:... : a new node of the class in the
+// scene (on the current layer); the other keywords set its properties.
+template <size_t i>
+Value* make_object(Value** arg_list, int count) {
+    const ObjectClass& kind = object_classes()[i];
     int given = count_positional_args(arg_list, count);
-    if (given != 0) throw ArgCountError("Dummy", 0, given);
+    if (given != 0) throw ArgCountError(kind.cls->name, 0, given);
     Value* name = key_arg(name);
     Value* pos = key_arg(pos);
     Point3 at = pos == unsupplied ? Point3{} : pos->to_point3();
     std::string text = name == unsupplied ? "" : name->to_string();
-    return value_of_node(CreateDummyNode(text.c_str(), at));
+    INode* made = CreateObjectNode(kind.cls->name, text.c_str(), at);
+    made->SetLayerName(current_layer_name());
+    ScopedAllocFrame frame;
+    MAXNode* node = static_cast<MAXNode*>(root_in_frame(value_of_node(made)));
+    try {
+        for (int k = given + 1; k + 1 < count; k += 2) {
+            if (arg_list[k] == Name::intern("name") || arg_list[k] == Name::intern("pos")) continue;
+            Value* args[] = {arg_list[k + 1], arg_list[k]};
+            node->set_property(args, 2);
+        }
+    } catch (...) {
+        DeleteNode(made);  // a bad keyword leaves no half-made node behind
+        throw;
+    }
+    return node;
+}
+
+template <size_t... i>
+void define_object_constructors(std::index_sequence<i...>) {
+    (define_class_constructor(object_classes()[i].cls, make_object<i>), ...);
 }
 
 const bool constructors_defined = [] {
     define_class_constructor(&Matrix3Value_class, make_matrix3);
     define_class_constructor(&QuatValue_class, make_quat);
-    define_class_constructor(&Dummy_class, make_dummy);
+    define_object_constructors(std::make_index_sequence<object_class_count>());
     register_root_tracer(trace_scene_values);
     register_root_tracer(trace_redraw_callbacks);
     SceneAccess access;

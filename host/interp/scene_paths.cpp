@@ -245,10 +245,18 @@ std::vector<Value*> scene_path_nodes(const std::string& pattern) {
 Value* computed_global(Value* name) {
     if (name == Name::intern("objects")) return objects_value();
     if (name == Name::intern("selection")) return selection_value();
-    // The scene holds only dummies: every node is a helper, no node is of the other classes.
-    if (name == Name::intern("helpers")) return objects_value();
-    for (const char* empty : {"geometry", "shapes", "lights", "cameras", "spacewarps", "systems"})
-        if (name == Name::intern(empty)) return array_of({});
+    // The nodes of one superclass.
+    static const char* const collections[][2] = {{"geometry", "GeometryClass"}, {"helpers", "Helper"},
+                                                 {"lights", "Light"},           {"cameras", "Camera"},
+                                                 {"shapes", "Shape"},           {"spacewarps", "SpacewarpObject"},
+                                                 {"systems", "System"}};
+    for (const auto& [collection, superclass] : collections)
+        if (name == Name::intern(collection)) {
+            std::vector<Value*> nodes;
+            for (Value* node : all_nodes())
+                if (node->superClassOf_vf(nullptr, 0) == get_global(Name::intern(superclass))) nodes.push_back(node);
+            return array_of(nodes);
+        }
     if (name == Name::intern("currentTime") || name == Name::intern("sliderTime")) return slider_time();
     return nullptr;
 }
