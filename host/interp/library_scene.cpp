@@ -251,7 +251,8 @@ Value* make_material_library(Value** arg_list, int count) {
 }
 
 // The material editor's 24 slots, each holding a material from the start,
-// and the current library; roots whatever globals a script sets.
+// and the current library: made with the host, traced for the materials
+// scripts put in them, whatever the globals come to hold.
 MaterialLibraryValue* slots = nullptr;
 MaterialLibraryValue* current_library = nullptr;
 
@@ -262,13 +263,11 @@ void trace_libraries() {
 
 MaterialLibraryValue* medit_slots() {
     if (!slots) {
-        ScopedAllocFrame frame;
-        auto* lib = static_cast<MaterialLibraryValue*>(root_in_frame(new (GC_IN_HEAP) MaterialLibraryValue));
+        slots = new (GC_PERMANENT) MaterialLibraryValue;
         for (int i = 1; i <= 24; i++) {
             std::string name = (i < 10 ? "0" : "") + std::to_string(i) + " - Default";
-            lib->materials.push_back(new (GC_IN_HEAP) MaterialValue(name));
+            slots->materials.push_back(new (GC_PERMANENT) MaterialValue(name));
         }
-        slots = lib;
     }
     return slots;
 }
@@ -286,7 +285,7 @@ const bool classes_defined = [] {
     set_global(Name::intern("materialLibrary"), &MaterialLibrary_class);
     register_root_tracer(trace_libraries);
     set_global(Name::intern("meditMaterials"), medit_slots());
-    current_library = new (GC_IN_HEAP) MaterialLibraryValue;
+    current_library = new (GC_PERMANENT) MaterialLibraryValue;
     set_global(Name::intern("currentMaterialLibrary"), current_library);
     // The renderer's settings, as a new scene has them.
     set_global(Name::intern("rendSaveFile"), false_value);

@@ -45,14 +45,9 @@ public:
     void sprin1(CharStream* s) override { s->printf("<MixinInterface:LayerProperties %s>", name.c_str()); }
 };
 
-std::vector<LayerValue*>& layers() {
-    static std::vector<LayerValue*> all = [] {
-        std::vector<LayerValue*> first;
-        first.push_back(new (GC_PERMANENT) LayerValue("0"));
-        return first;
-    }();
-    return all;
-}
+// Layer "0" first, made with the host (the tracer makes nothing).
+std::vector<LayerValue*> all_layers;
+std::vector<LayerValue*>& layers() { return all_layers; }
 
 LayerValue* current_layer = nullptr;
 std::map<unsigned long, Value*> materials;  // by node handle
@@ -238,6 +233,7 @@ Primitive newLayerFromName_p("newLayerFromName", "layerManager", newLayerFromNam
 Primitive deleteLayerByName_p("deleteLayerByName", "layerManager", deleteLayerByName_cf);
 
 const bool layers_defined = [] {
+    all_layers.push_back(new (GC_PERMANENT) LayerValue("0"));
     define_struct_global("count", "layerManager", layer_count, nullptr);
     define_struct_global("current", "layerManager", current_layer_value, nullptr);
     register_root_tracer(trace_layers);
