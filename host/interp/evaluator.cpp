@@ -840,6 +840,7 @@ Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
         scope->define(k.name, v);
     }
     StructContext context(self);
+    t.line = def->body->line;  // a body that is one expression, not a block
     return run_body([&] { return ::eval(def->body, env); });
 }
 

@@ -94,6 +94,12 @@ public:
 Value* make_node_event_callback(Value** arg_list, int count) {
     int n = count_positional_args(arg_list, count);
     if (n != 0) throw ArgCountError("NodeEventCallback", 0, n);
+    CharStream* out = the_listener();
+    {
+        CharStream::Lock lock(out);
+        out->puts("-- NodeEventCallback: this host's scene sends no node events; its functions are never called\n");
+        out->flush();
+    }
     auto* cb = new (GC_IN_HEAP) NodeEventCallbackValue;
     for (int i = n + 1; i + 1 < count; i += 2) {
         Value* setting = arg_list[i + 1];
@@ -105,7 +111,7 @@ Value* make_node_event_callback(Value** arg_list, int count) {
 }
 
 [[noreturn]] void not_offered(const char* fn, const char* what) {
-    throw RuntimeError(std::string(fn) + ": " + what + " not available in this host");
+    throw HostLimitError(std::string(fn) + ": " + what + " not available in this host");
 }
 
 Value* dotNetClass_cf(Value**, int) { not_offered("dotNetClass", ".NET is"); }

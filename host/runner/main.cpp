@@ -141,7 +141,7 @@ int run_host(const Options& options) {
     if (options.list) list_registrations(loaded);
     std::fflush(stdout);
     bool scripts_ok = run_scripts(options);
-    return all_loaded && scripts_ok ? 0 : 1;
+    return all_loaded && scripts_ok && !host_limit_reported() ? 0 : 1;
 }
 
 DWORD WINAPI interpreter_thread(void* run) {

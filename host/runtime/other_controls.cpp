@@ -362,7 +362,9 @@ Primitive removeSubRollout_pf("removeSubRollout", removeSubRollout_cf);
 
 }  // namespace
 
-bool is_placeholder_control(Value* v) { return v->tag == &ActiveXControl_class || v->tag == &DotNetControl_class; }
+bool is_placeholder_control(Value* v) {
+    return v->tag == &ActiveXControl_class || v->tag == &DotNetControl_class || v->tag == &CurveControl_class;
+}
 
 create_fn standard_control_factory(Value* keyword) {
     if (create_fn f = value_control_factory(keyword)) return f;

@@ -272,7 +272,7 @@ Value* createDialog_cf(Value** arg_list, int count) {
     // A modal dialog would wait for a user that tests do not have.
     Value* modal = key_arg(modal);
     if (modal != unsupplied && modal->to_bool())
-        throw RuntimeError("createDialog modal:true: this host has no modal dialogs; open it without modal:true: ", ro);
+        throw HostLimitError("createDialog modal:true: this host has no modal dialogs; open it without modal:true: ", ro);
     Value* pos = key_arg(pos);
     if (positional <= 3 && pos != unsupplied) {
         Point2 p = pos->to_point2();

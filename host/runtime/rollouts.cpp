@@ -2,6 +2,7 @@
 
 #include "rollout_host.h"
 
+#include "maxscript/interpreter.h"
 #include "maxscript/streams.h"
 #include "maxscript/threads.h"
 #include "maxscript/values.h"
@@ -102,15 +103,20 @@ OpeningContext::~OpeningContext() { innermost_opening = outer; }
 OpeningContext* current_opening() { return innermost_opening; }
 
 void report_handler_error(Value* item, Value* event, const char* what) {
+    std::string where = take_error_position();
     CharStream* out = the_listener();
     CharStream::Lock lock(out);
     out->printf("-- Error occurred in %s.%s()\n%s\n", item_text(item).c_str(), item_text(event).c_str(), what);
+    if (!where.empty()) out->printf("-- Error occurred in %s\n", where.c_str());
     out->flush();
 }
 
 void report_current_exception(Value* item, Value* event) {
     try {
         throw;
+    } catch (const HostLimitError& e) {
+        note_host_limit_reported();
+        report_handler_error(item, event, e.message().c_str());
     } catch (const MAXScriptException& e) {
         report_handler_error(item, event, e.message().c_str());
     } catch (const std::exception& e) {

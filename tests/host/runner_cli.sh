@@ -99,6 +99,27 @@ else
     failures=$((failures + 1))
 fi
 
+# A handler's error is written with the line it was raised on and the tool
+# lives on; one of something the host cannot offer still fails the run.
+printf 'rollout r "R" (\n  button b "B"\n  on r open do r.missing\n)\n(createDialog r; destroyDialog r; undefined + 1)\n' \
+    >"$work/handler.ms"
+expect "a handler's error names its line" nonzero "^-- Error occurred in line 3 of Z:$work/handler.ms" -- \
+    "$winerun" "$host" "Z:$work/handler.ms"
+expect "the next error names its own line" nonzero "^-- Error occurred in line 5 of Z:$work/handler.ms" -- \
+    "$winerun" "$host" "Z:$work/handler.ms"
+printf 'rollout r "R" (\n  on r open do r.missing\n)\ncreateDialog r\ndestroyDialog r\n' >"$work/lives.ms"
+expect "a handler's error alone leaves the run good" 0 "^-- Error occurred in r.open()" -- \
+    "$winerun" "$host" "Z:$work/lives.ms"
+printf 'rollout r "R" (\n  on r open do dotNetObject "System.Timers.Timer"\n)\ncreateDialog r\ndestroyDialog r\n' \
+    >"$work/limit.ms"
+expect "what the host cannot offer, in a handler, fails the run" nonzero \
+    "^-- Runtime error: dotNetObject: .NET is not available in this host" -- "$winerun" "$host" "Z:$work/limit.ms"
+expect "what the host cannot offer, caught, does not" 0 '^"caught"' -- \
+    "$winerun" "$host" -e 'try (shellLaunch "notepad.exe" "") catch ("caught")'
+expect "a node event callback says it never runs" 0 \
+    "^-- NodeEventCallback: this host's scene sends no node events; its functions are never called" -- \
+    "$winerun" "$host" -e 'fn on_sel ev nodes = (); NodeEventCallback selectionChanged:on_sel'
+
 printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
 "$winerun" "$host" <"$work/listener.in" >"$work/out" 2>&1
 if grep -qx '49' "$work/out" && grep -qx 'sq()' "$work/out"; then

@@ -39,7 +39,8 @@
 // every control in order until one answers TRUE.
 //
 // Errors raised by a handler that runs from a window message are written to
-// the listener ("-- Error occurred in b.pressed()" and the error line);
+// the listener ("-- Error occurred in b.pressed()", the error line, then
+// the line of the script where it was raised);
 // nothing crosses a window procedure. Errors while opening (a control's
 // create_control_windows) reach the script that opened the rollout; the
 // half-built window is destroyed.
@@ -272,6 +273,6 @@ MXS_API void close_rollout(Rollout* ro);  // nothing when it is not open
 MXS_API Rollout* rollout_of_window(HWND hwnd);
 
 // A control that stands in for a hosted component this host lacks
-// (activeXControl, dotNetControl): its members read undefined and calling
+// (activeXControl, dotNetControl, curveControl): its members read undefined and calling
 // one gives undefined, so the rest of the rollout goes on.
 MXS_API bool is_placeholder_control(Value* v);
