@@ -6,6 +6,7 @@
 #include "script_values.h"
 
 #include <string>
+#include <vector>
 
 // Where an expression runs.
 struct Env {
@@ -44,6 +45,20 @@ const char* current_layer_name();
 bool takes_references(Value* callee);
 // A material value (library_scene.cpp).
 bool is_material(Value* v);
+
+// Script functions registered for an event (a redraw, a change of the
+// slider time): each one once, called in the order they were registered.
+class CallbackList {
+public:
+    void add(Value* fn);
+    void remove(Value* fn);
+    // Each with no arguments; one may unregister itself or others meanwhile.
+    void call_each();
+    void trace();
+
+private:
+    std::vector<Value*> functions_;
+};
 
 // * matches any run of characters, ? any one.
 bool wildcard_match(const std::string& text, const std::string& pattern, bool ignore_case);

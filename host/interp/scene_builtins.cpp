@@ -72,14 +72,9 @@ void trace_scene_values() {
 }
 
 // The functions registerRedrawViewsCallback added, called at every redraw.
-std::vector<Value*>& redraw_callbacks() {
-    static std::vector<Value*> callbacks;
-    return callbacks;
-}
+CallbackList redraw_callbacks;
 
-void trace_redraw_callbacks() {
-    for (Value* f : redraw_callbacks()) gc_mark(f);
-}
+void trace_redraw_callbacks() { redraw_callbacks.trace(); }
 
 }  // namespace
 
@@ -214,15 +209,13 @@ Value* delete_cf(Value** arg_list, int count) {
 
 Value* registerRedrawViewsCallback_cf(Value** arg_list, int count) {
     check_arg_count(registerRedrawViewsCallback, 1, count);
-    std::vector<Value*>& callbacks = redraw_callbacks();
-    if (std::find(callbacks.begin(), callbacks.end(), arg_list[0]) == callbacks.end()) callbacks.push_back(arg_list[0]);
+    redraw_callbacks.add(arg_list[0]);
     return ok;
 }
 
 Value* unregisterRedrawViewsCallback_cf(Value** arg_list, int count) {
     check_arg_count(unregisterRedrawViewsCallback, 1, count);
-    std::vector<Value*>& callbacks = redraw_callbacks();
-    callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), arg_list[0]), callbacks.end());
+    redraw_callbacks.remove(arg_list[0]);
     return ok;
 }
 
@@ -230,8 +223,7 @@ Value* unregisterRedrawViewsCallback_cf(Value** arg_list, int count) {
 // order they were registered; a callback's error is the redraw's.
 Value* redraw(const char* function, int count) {
     if (count != 0) throw ArgCountError(function, 0, count);
-    std::vector<Value*> callbacks = redraw_callbacks();  // a callback may unregister itself
-    for (Value* f : callbacks) f->apply(nullptr, 0);
+    redraw_callbacks.call_each();
     return ok;
 }
 
@@ -286,6 +278,23 @@ Primitive inverse_p("inverse", inverse_cf);
 Primitive delete_p("delete", delete_cf);
 
 }  // namespace
+
+void CallbackList::add(Value* fn) {
+    if (std::find(functions_.begin(), functions_.end(), fn) == functions_.end()) functions_.push_back(fn);
+}
+
+void CallbackList::remove(Value* fn) { functions_.erase(std::remove(functions_.begin(), functions_.end(), fn), functions_.end()); }
+
+void CallbackList::call_each() {
+    std::vector<Value*> now = functions_;
+    ScopedAllocFrame frame;  // those unregistered meanwhile are still called
+    for (Value* f : now) root_in_frame(f);
+    for (Value* f : now) f->apply(nullptr, 0);
+}
+
+void CallbackList::trace() {
+    for (Value* f : functions_) gc_mark(f);
+}
 
 Value* scene_binary_op(Op op, Value* a, Value* b) {
     if (op != Op::mul || b->tag != &Matrix3Value_class) return nullptr;

@@ -65,35 +65,27 @@ Value* slider_time() { return frames_value(static_cast<float>(GetCOREInterface()
 
 // The functions registerTimeCallback added, called after each change of
 // the slider time, in the order they were registered.
-std::vector<Value*>& time_callbacks() {
-    static std::vector<Value*> callbacks;
-    return callbacks;
-}
+CallbackList time_callbacks;
 
-void trace_time_callbacks() {
-    for (Value* f : time_callbacks()) gc_mark(f);
-}
+void trace_time_callbacks() { time_callbacks.trace(); }
 
 void set_slider_time(Value* v) {
     TimeValue before = GetCOREInterface()->GetTime();
     GetCOREInterface()->SetTime(static_cast<TimeValue>(std::lround(v->to_float() * ticks_per_frame)));
     if (GetCOREInterface()->GetTime() == before) return;
-    std::vector<Value*> callbacks = time_callbacks();  // a callback may unregister itself
-    for (Value* f : callbacks) f->apply(nullptr, 0);
+    time_callbacks.call_each();
 }
 
 Value* registerTimeCallback_cf(Value** arg_list, int count) {
     check_arg_count(registerTimeCallback, 1, count);
     if (!arg_list[0]->is_function()) throw RuntimeError("registerTimeCallback needs a function, got: ", arg_list[0]);
-    std::vector<Value*>& callbacks = time_callbacks();
-    if (std::find(callbacks.begin(), callbacks.end(), arg_list[0]) == callbacks.end()) callbacks.push_back(arg_list[0]);
+    time_callbacks.add(arg_list[0]);
     return ok;
 }
 
 Value* unRegisterTimeCallback_cf(Value** arg_list, int count) {
     check_arg_count(unRegisterTimeCallback, 1, count);
-    std::vector<Value*>& callbacks = time_callbacks();
-    callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), arg_list[0]), callbacks.end());
+    time_callbacks.remove(arg_list[0]);
     return ok;
 }
 
