@@ -100,7 +100,8 @@ Value* make_node_event_callback(Value** arg_list, int count) {
         out->puts("-- NodeEventCallback: this host's scene sends no node events; its functions are never called\n");
         out->flush();
     }
-    auto* cb = new (GC_IN_HEAP) NodeEventCallbackValue;
+    ScopedAllocFrame frame;  // the first reading of a setting's name may make it
+    auto* cb = static_cast<NodeEventCallbackValue*>(root_in_frame(new (GC_IN_HEAP) NodeEventCallbackValue));
     for (int i = n + 1; i + 1 < count; i += 2) {
         Value* setting = arg_list[i + 1];
         if (arg_list[i] == Name::intern("enabled")) cb->enabled = setting->to_bool();
