@@ -187,6 +187,29 @@ Value* inverse_cf(Value** arg_list, int count) {
     return matrix_value(Inverse(arg_list[0]->to_matrix3()));
 }
 
+// The host's one viewport looks straight down on the construction plane,
+// a top view; its view transform starts as the identity and is whatever a
+// script last set.
+Matrix3 view_tm;
+
+Value* viewport_getTM_cf(Value**, int count) {
+    if (count != 0) throw ArgCountError("viewport.getTM", 0, count);
+    return matrix_value(view_tm);
+}
+
+Value* viewport_setTM_cf(Value** arg_list, int count) {
+    if (count != 1) throw ArgCountError("viewport.setTM", 1, count);
+    view_tm = arg_list[0]->to_matrix3();
+    return ok;
+}
+
+Value* viewport_getType_cf(Value**, int count) {
+    if (count != 0) throw ArgCountError("viewport.getType", 0, count);
+    return Name::intern("view_top");
+}
+
+Value* active_viewport() { return Integer::intern(1); }
+
 void delete_node(Value* v) {
     if (v->tag != &MAXNode_class) throw NoMethodError("delete", v);
     DeleteNode(static_cast<MAXNode*>(v)->node());
@@ -275,6 +298,13 @@ Primitive rotateXMatrix_p("rotateXMatrix", rotateXMatrix_cf);
 Primitive rotateYMatrix_p("rotateYMatrix", rotateYMatrix_cf);
 Primitive rotateZMatrix_p("rotateZMatrix", rotateZMatrix_cf);
 Primitive inverse_p("inverse", inverse_cf);
+Primitive viewport_getTM_p("getTM", "viewport", viewport_getTM_cf);
+Primitive viewport_setTM_p("setTM", "viewport", viewport_setTM_cf);
+Primitive viewport_getType_p("getType", "viewport", viewport_getType_cf);
+const bool viewport_defined = [] {
+    define_struct_global("activeViewport", "viewport", active_viewport, nullptr);
+    return true;
+}();
 Primitive delete_p("delete", delete_cf);
 
 }  // namespace
