@@ -724,7 +724,7 @@ Value* getSavePath_cf(Value** arg_list, int count) { return file_chooser("getSav
 // `max modify mode`, `max select all` and the other menu and toolbar
 // commands act on the platform's own interface, which this host lacks.
 Value* max_command_cf(Value**, int) {
-    throw HostLimitError("max: the platform's menu and toolbar commands (max modify mode, max select all, ...) "
+    throw RuntimeError("max: the platform's menu and toolbar commands (max modify mode, max select all, ...) "
                        "are not available in this host");
 }
 

@@ -112,7 +112,7 @@ Value* make_node_event_callback(Value** arg_list, int count) {
 }
 
 [[noreturn]] void not_offered(const char* fn, const char* what) {
-    throw HostLimitError(std::string(fn) + ": " + what + " not available in this host");
+    throw RuntimeError(std::string(fn) + ": " + what + " not available in this host");
 }
 
 Value* dotNetClass_cf(Value**, int) { not_offered("dotNetClass", ".NET is"); }

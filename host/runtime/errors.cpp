@@ -4,7 +4,6 @@
 #include "maxscript/streams.h"
 #include "maxscript/values.h"
 
-#include <atomic>
 #include <utility>
 
 std::string printed_form(Value* v) {
@@ -35,16 +34,6 @@ RuntimeError::RuntimeError(const std::string& message) : MAXScriptException("-- 
 
 RuntimeError::RuntimeError(const std::string& message, Value* value)
     : MAXScriptException("-- Runtime error: " + message + printed_form(value)) {}
-
-HostLimitError::HostLimitError(const std::string& message) : RuntimeError(message) {}
-HostLimitError::HostLimitError(const std::string& message, Value* value) : RuntimeError(message, value) {}
-
-namespace {
-std::atomic<bool> host_limit_was_reported{false};
-}  // namespace
-
-void note_host_limit_reported() { host_limit_was_reported = true; }
-bool host_limit_reported() { return host_limit_was_reported; }
 
 UnknownPropertyError::UnknownPropertyError(Value* property, Value* owner)
     : MAXScriptException("-- Unknown property: \"" +

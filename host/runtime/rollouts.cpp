@@ -8,6 +8,7 @@
 #include "maxscript/values.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 ValueMetaClass RolloutControl_class("RolloutControl");
@@ -102,8 +103,16 @@ OpeningContext::OpeningContext(Rollout* ro) : rollout(ro), outer(innermost_openi
 OpeningContext::~OpeningContext() { innermost_opening = outer; }
 OpeningContext* current_opening() { return innermost_opening; }
 
+namespace {
+std::atomic<int> handler_errors{0};
+}  // namespace
+
+int untaken_handler_errors() { return handler_errors.load(); }
+int take_handler_errors() { return handler_errors.exchange(0); }
+
 void report_handler_error(Value* item, Value* event, const char* what) {
     std::string where = take_error_position();
+    handler_errors++;
     CharStream* out = the_listener();
     CharStream::Lock lock(out);
     out->printf("-- Error occurred in %s.%s()\n%s\n", item_text(item).c_str(), item_text(event).c_str(), what);
@@ -114,9 +123,6 @@ void report_handler_error(Value* item, Value* event, const char* what) {
 void report_current_exception(Value* item, Value* event) {
     try {
         throw;
-    } catch (const HostLimitError& e) {
-        note_host_limit_reported();
-        report_handler_error(item, event, e.message().c_str());
     } catch (const MAXScriptException& e) {
         report_handler_error(item, event, e.message().c_str());
     } catch (const std::exception& e) {

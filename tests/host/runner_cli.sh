@@ -99,17 +99,45 @@ else
     failures=$((failures + 1))
 fi
 
-# A handler's error is written with the line it was raised on and the tool
-# lives on; one of something the host cannot offer still fails the run.
-printf 'rollout r "R" (\n  button b "B"\n  on r open do r.missing\n)\n(createDialog r; destroyDialog r; undefined + 1)\n' \
+# A handler's error (from a window message, or a timer that sleep runs) is
+# written to the listener and fails the run, from a file, -e and the
+# listener alike, and through tools/mxs; one the script takes back does not.
+printf 'rollout r "R" (button b "B"; on b pressed do undefined.nothing)\ncreateDialog r\nuitest.click r.b\n' \
     >"$work/handler.ms"
-expect "a handler's error names its line" nonzero "^-- Error occurred in line 3 of Z:$work/handler.ms" -- \
+printf 'rollout t "T" (timer tick interval:20; on tick tick do (tick.active = false; 1 + "a"))\ncreateDialog t\nsleep 0.3\n' \
+    >"$work/timer.ms"
+{ cat "$work/handler.ms"; printf 'assert_equal 1 (uitest.takeHandlerErrors())\n'; } >"$work/taken.ms"
+expect "a handler's error fails the run" nonzero "^-- Error occurred in b.pressed()" -- \
     "$winerun" "$host" "Z:$work/handler.ms"
-expect "the next error names its own line" nonzero "^-- Error occurred in line 5 of Z:$work/handler.ms" -- \
-    "$winerun" "$host" "Z:$work/handler.ms"
-printf 'rollout r "R" (\n  on r open do r.missing\n)\ncreateDialog r\ndestroyDialog r\n' >"$work/lives.ms"
-expect "a handler's error alone leaves the run good" 0 "^-- Error occurred in r.open()" -- \
-    "$winerun" "$host" "Z:$work/lives.ms"
+expect "a timer handler's error fails the run" nonzero "^-- Error occurred in tick.tick()" -- \
+    "$winerun" "$host" "Z:$work/timer.ms"
+expect "a handler's error fails -e" nonzero "^-- Error occurred in b.pressed()" -- \
+    "$winerun" "$host" -e "$(cat "$work/handler.ms")"
+expect "a handler's error taken back does not" 0 "^-- assertions: 1 passed, 0 failed" -- \
+    "$winerun" "$host" "Z:$work/taken.ms"
+mxs="$(dirname "$winerun")/mxs"
+expect "tools/mxs fails on a handler's error" nonzero "^-- Error occurred in b.pressed()" -- \
+    env MXS_NO_BUILD=1 BUILD_DIR="$(dirname "$bin")" "$mxs" "$work/handler.ms"
+expect "tools/mxs passes a clean run" 0 '^"ran"' -- \
+    env MXS_NO_BUILD=1 BUILD_DIR="$(dirname "$bin")" "$mxs" "$work/good.ms"
+"$winerun" "$host" <"$work/handler.ms" >"$work/out" 2>&1
+status=$?
+if [ $status -ne 0 ] && grep -q '^-- Error occurred in b.pressed()' "$work/out"; then
+    echo "ok   a handler's error fails the listener"
+else
+    echo "FAIL listener with a handler's error (status $status):"
+    sed 's/^/     /' "$work/out"
+    failures=$((failures + 1))
+fi
+# A handler's error names the line it was raised on, and the next error its
+# own; what the host cannot offer fails the run from a handler too, and not
+# when the script catches it.
+printf 'rollout r "R" (\n  button b "B"\n  on r open do r.missing\n)\n(createDialog r; destroyDialog r; undefined + 1)\n' \
+    >"$work/lines.ms"
+expect "a handler's error names its line" nonzero "^-- Error occurred in line 3 of Z:$work/lines.ms" -- \
+    "$winerun" "$host" "Z:$work/lines.ms"
+expect "the next error names its own line" nonzero "^-- Error occurred in line 5 of Z:$work/lines.ms" -- \
+    "$winerun" "$host" "Z:$work/lines.ms"
 printf 'rollout r "R" (\n  on r open do dotNetObject "System.Timers.Timer"\n)\ncreateDialog r\ndestroyDialog r\n' \
     >"$work/limit.ms"
 expect "what the host cannot offer, in a handler, fails the run" nonzero \

@@ -41,17 +41,6 @@ public:
     RuntimeError(const std::string& message, Value* value);
 };
 
-// Something this host cannot offer (other programs, .NET, modal dialogs, the
-// platform's menus). Reported by a handler, it still fails the run:
-// host_limit_reported() says so.
-class MXS_API HostLimitError : public RuntimeError {
-public:
-    explicit HostLimitError(const std::string& message);
-    HostLimitError(const std::string& message, Value* value);
-};
-MXS_API void note_host_limit_reported();
-MXS_API bool host_limit_reported();
-
 class MXS_API UnknownPropertyError : public MAXScriptException {
 public:
     UnknownPropertyError(Value* property, Value* owner);
