@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 // ---- app data ----
 
@@ -53,6 +55,24 @@ INode::INode(unsigned long handle, const char* object_class, const char* name)
 
 void INode::SetName(const char* name) { name_ = name ? name : ""; }
 
+bool INode::GetObjectParam(const char* name, float& value) const {
+    for (const auto& [key, v] : object_params_)
+        if (key == name) {
+            value = v;
+            return true;
+        }
+    return false;
+}
+
+void INode::SetObjectParam(const char* name, float value) {
+    for (auto& [key, v] : object_params_)
+        if (key == name) {
+            v = value;
+            return;
+        }
+    object_params_.emplace_back(name, value);
+}
+
 Matrix3 INode::GetNodeTM(TimeValue, Interval* valid) {
     if (valid) *valid = FOREVER;
     return tm_;
@@ -75,7 +95,7 @@ namespace {
 struct Scene {
     std::vector<std::unique_ptr<INode>> nodes;
     unsigned long last_handle = 0;
-    int dummies_named = 0;
+    std::map<std::string, int> named;  // per object class, the names made so far
 };
 
 Scene& scene() {
@@ -91,14 +111,16 @@ bool same_name(const char* a, const char* b) {
 
 }  // namespace
 
-INode* CreateDummyNode(const char* name, const Point3& pos) {
+INode* CreateDummyNode(const char* name, const Point3& pos) { return CreateObjectNode("Dummy", name, pos); }
+
+INode* CreateObjectNode(const char* object_class, const char* name, const Point3& pos) {
     Scene& s = scene();
-    char generated[32];
+    char generated[64];
     if (!name || !*name) {
-        std::snprintf(generated, sizeof generated, "Dummy%03d", ++s.dummies_named);
+        std::snprintf(generated, sizeof generated, "%.40s%03d", object_class, ++s.named[object_class]);
         name = generated;
     }
-    s.nodes.push_back(std::make_unique<INode>(++s.last_handle, "Dummy", name));
+    s.nodes.push_back(std::make_unique<INode>(++s.last_handle, object_class, name));
     INode* node = s.nodes.back().get();
     node->SetNodeTM(0, TransMatrix(pos));
     return node;

@@ -15,7 +15,7 @@
 enum class NodeKind {
     literal, variable, array, point, block, unary, binary, logical, as, call, property, index, assign,
     if_, for_, while_, case_, try_, throw_, return_, exit_, continue_, declare, function, struct_, rollout,
-    bitarray, reference, path, context, definition, when,
+    bitarray, reference, path, context, definition, when, tool,
 };
 
 enum class Op { none, add, sub, mul, div, pow, eq, ne, lt, le, gt, ge, neg, not_, and_, or_ };
@@ -42,8 +42,10 @@ struct Literal : Node {
 };
 
 struct Variable : Node {
-    Variable(int line, Value* name) : Node(NodeKind::variable, line), name(name) {}
+    Variable(int line, Value* name, bool global_scope = false)
+        : Node(NodeKind::variable, line), name(name), global_scope(global_scope) {}
     Value* name;
+    bool global_scope;  // ::name, the global past every local of that name
 };
 
 // #(...) and [x,y] / [x,y,z].
@@ -181,10 +183,13 @@ struct BitArrayNode : Node {
     std::vector<std::pair<Node*, Node*>> ranges;
 };
 
-// &name: the variable itself, for a by-reference parameter.
+// &name: the variable itself, for a by-reference parameter; or
+// &object.property, &array[index] (target a Property or an Index).
 struct ReferenceNode : Node {
-    ReferenceNode(int line, Value* name) : Node(NodeKind::reference, line), name(name) {}
-    Value* name;
+    ReferenceNode(int line, Value* name, Node* target = nullptr)
+        : Node(NodeKind::reference, line), name(name), target(target) {}
+    Value* name;   // null with a target
+    Node* target;
 };
 
 // $pattern: scene nodes by name; an empty pattern is the selection.
@@ -201,11 +206,11 @@ struct ContextNode : Node {
     Node* body = nullptr;
 };
 
-// macroScript, utility, rcmenu, plugin, tool and attributes: defined, their
+// macroScript, utility, rcmenu, plugin and attributes: defined, their
 // bodies never run.
 struct DefinitionNode : Node {
     DefinitionNode(int line, Value* kind, Value* name) : Node(NodeKind::definition, line), kind(kind), name(name) {}
-    Value* kind;  // #macroScript, #utility, #rcmenu, #plugin, #tool or #attributes
+    Value* kind;  // #macroScript, #utility, #rcmenu, #plugin or #attributes
     Value* name;
     bool global;  // defines a global of its name (not macroScript, attributes)
 };
@@ -219,6 +224,17 @@ struct WhenNode : Node {
     Node* objects = nullptr;
     std::vector<NamedNode> keys;
     Node* body = nullptr;
+};
+
+// tool name [key:value ...] ( locals, functions, on <event> [args] do ... ):
+// a mouse tool for the viewports, started with startTool.
+struct ToolNode : Node {
+    explicit ToolNode(int line) : Node(NodeKind::tool, line) {}
+    Value* name = nullptr;
+    std::vector<NamedNode> parameters;
+    std::vector<NamedNode> locals;
+    std::vector<Function*> functions;
+    std::vector<std::pair<Value*, Function*>> handlers;  // event, handler
 };
 
 // One item of a rollout: a control, a local, a function or a handler.
@@ -241,6 +257,14 @@ struct RolloutNode : Node {
     };
     std::vector<Item> items;
     std::vector<NamedNode> locals;
+    // Per local, how many items come before it: each is made in its place,
+    // so a local may hold the controls above it and the controls below
+    // may read it.
+    std::vector<size_t> local_positions;
+    void add_local(const NamedNode& local) {
+        locals.push_back(local);
+        local_positions.push_back(items.size());
+    }
     std::vector<Function*> functions;
     std::vector<Handler> handlers;
     std::vector<Node*> declarations;  // global clauses and structs, run first

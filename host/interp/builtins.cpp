@@ -301,6 +301,12 @@ Value* make_point3(Value** arg_list, int count) {
     return new (GC_IN_HEAP) Point3Value(arg_list[0]->to_float(), arg_list[1]->to_float(), arg_list[2]->to_float());
 }
 
+Value* make_point4(Value** arg_list, int count) {
+    check_arg_count(Point4, 4, count);
+    return new (GC_IN_HEAP)
+        Point4Value(arg_list[0]->to_float(), arg_list[1]->to_float(), arg_list[2]->to_float(), arg_list[3]->to_float());
+}
+
 Value* make_string_stream(Value** arg_list, int count) {
     check_arg_count(StringStream, 1, count);
     return new (GC_IN_HEAP) StringStream(arg_list[0]->to_string());
@@ -320,6 +326,7 @@ const bool constructors_defined = [] {
     define_class_constructor(&Color_class, make_color);
     define_class_constructor(&Point2_class, make_point2);
     define_class_constructor(&Point3_class, make_point3);
+    define_class_constructor(&Point4_class, make_point4);
     define_class_constructor(&StringStream_class, make_string_stream);
     return true;
 }();

@@ -44,8 +44,15 @@ void own_scope(Env& env) {
 
 bool owner_lookup(Value* owner, Value* name, Value** out) {
     if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->lookup(name, out);
+    if (owner->tag == &MouseTool_class) return static_cast<MouseTool*>(owner)->lookup(name, out);
     if (owner->tag == &Rollout_class) {
         auto* ro = static_cast<Rollout*>(owner);
+        // Its own name too: the items' parameters read its width before
+        // the definition names it.
+        if (name == ro->name && !ro->find_member(name)) {
+            *out = ro;
+            return true;
+        }
         if (!ro->find_member(name)) return false;
         *out = ro->get_member(name);
         return true;
@@ -55,6 +62,7 @@ bool owner_lookup(Value* owner, Value* name, Value** out) {
 
 bool owner_assign(Value* owner, Value* name, Value* value) {
     if (owner->tag == &StructInstance_class) return static_cast<StructInstance*>(owner)->assign(name, value);
+    if (owner->tag == &MouseTool_class) return static_cast<MouseTool*>(owner)->assign(name, value);
     if (owner->tag == &Rollout_class) {
         auto* ro = static_cast<Rollout*>(owner);
         if (!ro->find_member(name)) return false;
@@ -71,6 +79,12 @@ bool is_builtin(Value* v) {
            (v->tag == &ValueMetaClass_class || v->tag == &Primitive_class || v->tag == &Struct_class);
 }
 
+Value* read_global(Value* name) {
+    if (Value* g = get_global(name)) return g;
+    Value* computed = computed_global(name);
+    return computed ? computed : undefined;
+}
+
 Value* read_variable(Env& env, Value* name) {
     for (Scope* s = env.scope; s; s = s->parent) {
         if (Value** slot = s->find(name)) return dereferenced(*slot);
@@ -78,9 +92,7 @@ Value* read_variable(Env& env, Value* name) {
         Value* member;
         if (s->owner && owner_lookup(s->owner, name, &member)) return member;
     }
-    if (Value* g = get_global(name)) return g;
-    Value* computed = computed_global(name);
-    return computed ? computed : undefined;
+    return read_global(name);
 }
 
 void define_local(Env& env, Value* name, Value* value) {
@@ -125,9 +137,24 @@ void bind_definition(Env& env, Value* name, Value* value) {
     else define_local(env, name, value);
 }
 
+// &object.property, &array[index]: the object and the key, evaluated now.
+Value* eval_reference_through(const Node* target, Env& env) {
+    RootMark mark(env.t);
+    if (target->kind == NodeKind::property) {
+        auto* p = static_cast<const Property*>(target);
+        Value* object = keep(env, eval(p->object, env));
+        return new (GC_IN_HEAP) Reference(object, p->name, Reference::Through::property);
+    }
+    auto* i = static_cast<const Index*>(target);
+    Value* object = keep(env, eval(i->object, env));
+    Value* index = keep(env, eval(i->index, env));
+    return new (GC_IN_HEAP) Reference(object, index, Reference::Through::element);
+}
+
 // &name: the variable where it lives; one not found anywhere is made
 // the way an assignment would make it.
 Value* eval_reference(const ReferenceNode* r, Env& env) {
+    if (r->target) return eval_reference_through(r->target, env);
     Value* name = r->name;
     for (Scope* s = env.scope; s; s = s->parent) {
         if (Value** slot = s->find(name))
@@ -186,9 +213,10 @@ Value* eval_elements(const Elements* e, Env& env) {
         for (Node* item : e->items) a->append(eval(item, env));
         return a;
     }
-    float c[3];
+    float c[4];
     for (size_t i = 0; i < e->items.size(); i++) c[i] = eval(e->items[i], env)->to_float();
     if (e->items.size() == 2) return new (GC_IN_HEAP) Point2Value(c[0], c[1]);
+    if (e->items.size() == 4) return new (GC_IN_HEAP) Point4Value(c[0], c[1], c[2], c[3]);
     return new (GC_IN_HEAP) Point3Value(c[0], c[1], c[2]);
 }
 
@@ -236,9 +264,22 @@ private:
     InterpThread& t_;
 };
 
+// What a call calls; null for a method of a placeholder control, whose
+// arguments are not evaluated.
+Value* eval_callee(const Node* callee, Env& env) {
+    if (callee->kind != NodeKind::property) return eval(callee, env);
+    auto* p = static_cast<const Property*>(callee);
+    RootMark mark(env.t);
+    Value* object = keep(env, eval(p->object, env));
+    if (is_placeholder_control(object)) return nullptr;
+    Value* name = p->name;
+    return object->get_property(&name, 1);
+}
+
 Value* eval_call(const Call* c, Env& env) {
     RootMark mark(env.t);
-    Value* callee = keep(env, eval(c->callee, env));
+    Value* callee = keep(env, eval_callee(c->callee, env));
+    if (!callee) return undefined;  // a member of a placeholder control
     RootStack& roots = env.t.roots;
     size_t base = roots.top();
     for (Node* a : c->args) keep(env, eval(a, env));
@@ -256,7 +297,8 @@ Value* eval_call(const Call* c, Env& env) {
         throw MAXScriptException("-- Type error: Call needs function or class, got: undefined (" +
                                  std::string(static_cast<const Variable*>(c->callee)->name->to_string()) +
                                  " is not defined)");
-    for (int i = 0; i < count; i++) *roots.slot(base + i) = dereferenced(*roots.slot(base + i));
+    if (!takes_references(callee))
+        for (int i = 0; i < count; i++) *roots.slot(base + i) = dereferenced(*roots.slot(base + i));
     NativeCall native(env.t);
     return callee->apply(roots.slot(base), count);
 }
@@ -285,10 +327,13 @@ Value* eval_assign(const Assign* a, Env& env) {
     RootMark mark(env.t);
     switch (a->target->kind) {
         case NodeKind::variable: {
-            Value* name = static_cast<const Variable*>(a->target)->name;
+            auto* var = static_cast<const Variable*>(a->target);
+            Value* name = var->name;
+            Value* current = a->op == Op::none ? nullptr : var->global_scope ? read_global(name) : read_variable(env, name);
             // Kept: assigning may allocate (a scope, a name) before the value is stored.
-            Value* v = keep(env, a->op == Op::none ? eval(a->value, env) : combined(a, read_variable(env, name), env));
-            assign_variable(env, name, v);
+            Value* v = keep(env, a->op == Op::none ? eval(a->value, env) : combined(a, current, env));
+            if (!var->global_scope) assign_variable(env, name, v);
+            else if (!assign_computed_global(name, v)) set_global(name, v);
             return v;
         }
         case NodeKind::property: {
@@ -315,7 +360,7 @@ Value* eval_assign(const Assign* a, Env& env) {
 
 // `s += text` or `s = s + text` on a local or global variable.
 const Node* appended_text(const Assign* a) {
-    if (a->target->kind != NodeKind::variable) return nullptr;
+    if (a->target->kind != NodeKind::variable || static_cast<const Variable*>(a->target)->global_scope) return nullptr;
     if (a->op == Op::add) return a->value;
     if (a->op != Op::none || a->value->kind != NodeKind::binary) return nullptr;
     auto* sum = static_cast<const Binary*>(a->value);
@@ -579,8 +624,16 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
     keep(env, scope);
     for (const Node* declaration : r->declarations) eval(declaration, env);
     for (const Function* f : r->functions) ro->add_local(f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope));
-    for (const NamedNode& local : r->locals) ro->add_local(local.name, local.value ? eval(local.value, env) : undefined);
-    for (const RolloutNode::Item& item : r->items) {
+    size_t next_local = 0;
+    auto make_locals_before = [&](size_t item_index) {
+        for (; next_local < r->locals.size() && r->local_positions[next_local] <= item_index; next_local++) {
+            const NamedNode& local = r->locals[next_local];
+            ro->add_local(local.name, local.value ? eval(local.value, env) : undefined);
+        }
+    };
+    for (size_t i = 0; i < r->items.size(); i++) {
+        make_locals_before(i);
+        const RolloutNode::Item& item = r->items[i];
         RootMark item_mark(env.t);
         env.t.line = item.line;
         RolloutItemDef def{item.keyword, item.name, undefined, {}, item.line};
@@ -588,12 +641,37 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
         def.parameters = evaluated_pairs(item.parameters, env);
         ro->add_item(def);
     }
+    make_locals_before(r->items.size());
     for (const RolloutNode::Handler& h : r->handlers) {
+        // A handler of a control the rollout lacks (one taken out, a
+        // misspelt name) is compiled and never runs.
+        if (h.item != ro->name && !ro->find_control(h.item)) continue;
         env.t.line = h.fn->line;
         ro->add_handler(h.item, h.event, new (GC_IN_HEAP) ScriptFunction(env.unit, h.fn, scope));
     }
     bind_definition(outer, r->name, ro);
     return ro;
+}
+
+// A tool's functions and handlers run in a scope whose owner is the tool:
+// its locals and the pointer's state come before globals.
+Value* eval_tool(const ToolNode* n, Env& outer) {
+    if (!outer.file_level) own_scope(outer);
+    RootMark mark(outer.t);
+    auto* tool = static_cast<MouseTool*>(keep(outer, new (GC_IN_HEAP) MouseTool(n->name)));
+    tool->parameters = evaluated_pairs(n->parameters, outer);
+    auto* scope = static_cast<Scope*>(keep(outer, new (GC_IN_HEAP) Scope(outer.scope, tool)));
+    Env env{outer.t, outer.unit, scope, true, false, outer.t.roots.top()};
+    keep(env, scope);
+    for (const Function* f : n->functions)
+        tool->locals.push_back({f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope)});
+    for (const NamedNode& local : n->locals) {
+        Value* v = local.value ? eval(local.value, env) : undefined;
+        tool->locals.push_back({local.name, v});
+    }
+    for (const auto& [event, fn] : n->handlers) tool->handlers.push_back({event, new (GC_IN_HEAP) ScriptFunction(env.unit, fn, scope)});
+    bind_definition(outer, n->name, tool);
+    return tool;
 }
 
 }  // namespace
@@ -607,7 +685,9 @@ Value* eval(const Node* n, Env& env) {
             return new (GC_IN_HEAP) String(static_cast<String*>(v)->text.data(), static_cast<String*>(v)->text.size());
         }
         case NodeKind::variable: {
-            Value* v = read_variable(env, static_cast<const Variable*>(n)->name);
+            auto* var = static_cast<const Variable*>(n);
+            if (var->global_scope) return read_global(var->name);
+            Value* v = read_variable(env, var->name);
             if (v == env.t.builder) env.t.builder = nullptr;  // seen: no longer appended in place
             return v;
         }
@@ -651,6 +731,7 @@ Value* eval(const Node* n, Env& env) {
         case NodeKind::context: return eval_context(static_cast<const ContextNode*>(n), env);
         case NodeKind::definition: return eval_definition(static_cast<const DefinitionNode*>(n), env);
         case NodeKind::when: return eval_when(static_cast<const WhenNode*>(n), env);
+        case NodeKind::tool: return eval_tool(static_cast<const ToolNode*>(n), env);
     }
     return undefined;
 }
@@ -759,6 +840,7 @@ Value* ScriptFunction::call(Value** arg_list, int count, Value* self) {
         scope->define(k.name, v);
     }
     StructContext context(self);
+    t.line = def->body->line;  // a body that is one expression, not a block
     return run_body([&] { return ::eval(def->body, env); });
 }
 

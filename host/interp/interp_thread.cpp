@@ -8,6 +8,7 @@
 #include "maxscript/threads.h"
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +88,8 @@ std::string current_position() {
 }
 
 std::string script_position() { return current_position(); }
+
+std::string take_error_position() { return std::exchange(interp_thread().error_position, std::string()); }
 
 StackGuard::StackGuard() {
     char here;

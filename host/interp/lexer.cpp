@@ -12,8 +12,11 @@
 
 namespace {
 
-bool is_ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// Bytes above 127 are letters of the script's code page (names in the
+// user's language).
+bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool is_ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || is_high(c); }
+bool is_ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || is_high(c); }
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 std::string lower(const std::string& s) {
@@ -107,10 +110,15 @@ private:
             read_string(t);
         } else if (c == '@' && at(pos_ + 1) == '"') {
             read_verbatim(t);
-        } else if (c == '#' && is_ident_start(at(pos_ + 1))) {
+        } else if (c == '#' && is_ident_char(at(pos_ + 1))) {  // #3D: a name may start with a digit
             pos_++;
             t.kind = Tok::name;
             t.text = read_word();
+        } else if (c == '#' && opens_after_blanks(pos_ + 1)) {  // "# (" is "#("
+            while (s_[pos_ + 1] == ' ' || s_[pos_ + 1] == '\t') pos_++;
+            t.kind = Tok::punct;
+            t.text = s_[pos_ + 1] == '(' ? "#(" : "#{";
+            pos_ += 2;
         } else if (c == '#' && at(pos_ + 1) == '\'') {
             pos_ += 2;
             t.kind = Tok::name;
@@ -131,6 +139,11 @@ private:
         } else {
             read_operator(t);
         }
+    }
+
+    bool opens_after_blanks(size_t p) const {
+        while (at(p) == ' ' || at(p) == '\t') p++;
+        return at(p) == '(' || at(p) == '{';
     }
 
     // ".5" is a number unless the dot follows an operand directly (a.b).
@@ -161,6 +174,9 @@ private:
             } else if (is_ident_char(c) || c == '*' || c == '?' || c == '/') {
                 path += c;
                 pos_++;
+            } else if (s_.compare(pos_, 3, "...") == 0) {  // every level below
+                path += "...";
+                pos_ += 3;
             } else {
                 break;
             }
@@ -200,21 +216,47 @@ private:
             while (is_digit(at(pos_))) pos_++;
         }
         t.text = s_.substr(start, pos_ - start);
-        if ((at(pos_) == 'f' || at(pos_) == 'F') && !is_ident_char(at(pos_ + 1))) {
-            pos_++;
-            t.is_time = true;
-        }
-        if (is_float) {
+        if (double frames = 0; read_time(std::strtod(t.text.c_str(), nullptr), frames)) {
             t.kind = Tok::number;
-            t.float_value = std::strtof(t.text.c_str(), nullptr);
-        } else {
-            t.kind = Tok::integer;
-            t.int_value = 0;
-            for (char digit : t.text) {
-                t.int_value = t.int_value * 10 + (digit - '0');
-                if (t.int_value > most_negative_magnitude) fail(t.text + ", integer out of range");
-            }
+            t.is_time = true;
+            t.float_value = static_cast<float>(frames);
+            t.text = s_.substr(start, pos_ - start);
+            return;
         }
+        t.kind = is_float ? Tok::number : Tok::integer;
+        t.float_value = std::strtof(t.text.c_str(), nullptr);
+        t.int_value = 0;
+        for (char digit : t.text) {
+            if (is_float) break;
+            t.int_value = t.int_value * 10 + (digit - '0');
+            // Beyond 32 bits: read as a float.
+            if (t.int_value > most_negative_magnitude) t.kind = Tok::number;
+            if (t.int_value > 1000000000000000000LL) break;
+        }
+    }
+
+    // A unit after a number makes a time, in frames: 5f, 2.5s, 1m30s,
+    // 80t (ticks), at this host's 30 frames per second.
+    bool read_time(double amount, double& frames) {
+        double unit = time_unit(pos_);
+        if (unit == 0) return false;
+        frames += amount * unit;
+        pos_++;
+        if (!is_digit(at(pos_))) return true;
+        size_t start = pos_;
+        while (is_digit(at(pos_)) || at(pos_) == '.') pos_++;
+        double more = std::strtod(s_.substr(start, pos_ - start).c_str(), nullptr);
+        if (!read_time(more, frames)) fail(s_.substr(start, pos_ - start) + ", a time part needs its unit (f, s, m or t)");
+        return true;
+    }
+
+    // The frames in one unit at p, 0 for none: the letter ends the number
+    // or a further part of the time follows it.
+    double time_unit(size_t p) const {
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(at(p))));
+        double unit = c == 'f' ? 1 : c == 's' ? 30 : c == 'm' ? 1800 : c == 't' ? 1.0 / 160 : 0;
+        if (unit == 0 || (is_ident_char(at(p + 1)) && !is_digit(at(p + 1)))) return 0;
+        return unit;
     }
 
     void read_string(Token& t) {

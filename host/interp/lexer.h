@@ -21,10 +21,10 @@ struct Token {
     std::string text;     // identifiers: as written; punct: the operator
     std::string folded;   // identifiers: lower case, for keyword tests
     // Integers up to 2147483648, which fits only with a minus before it
-    // (the parser decides); larger ones are a syntax error here.
+    // (the parser decides); larger ones are numbers (float_value).
     long long int_value = 0;
     float float_value = 0;
-    bool is_time = false;       // a number with a frame suffix: 0f, 2.5f
+    bool is_time = false;       // a number with a time unit: 0f, 2.5s, 1m30s, 80t; float_value in frames
     int line = 0;
     bool space_before = false;  // whitespace (or line start) precedes it
 

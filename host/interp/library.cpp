@@ -326,12 +326,35 @@ Value* getDir_cf(Value** arg_list, int count) {
         return new_string(t);
     }
     if (name == "maxroot") return new_string(host_folder());
-    static const char* const folders[] = {"scripts",  "startupscripts", "userscripts", "ui",
-                                          "plugcfg",  "import",         "export",      "image",
-                                          "autoback", "defaults",       "usermacros",  "maxdata"};
+    static const char* const folders[] = {
+        "scripts",   "startupscripts", "userscripts",   "userstartupscripts", "ui",         "usericons",
+        "plugcfg",   "import",         "export",        "image",              "autoback",   "defaults",
+        "usermacros", "maxdata",       "maxstart",      "renderpresets",      "matlib",     "preview",
+        "sound",     "vpost",          "fonts",         "help",               "expression", "photometric",
+        "proxies",   "renderoutput",   "renderassets",  "animations",         "downloads",  "web",
+        "userplugcfg"};
     for (const char* f : folders)
         if (name == f) return new_string(host_folder() + "\\" + f);
     throw RuntimeError("getDir: no such folder: ", which);
+}
+
+// The platform's settings file, beside the host.
+Value* getMAXIniFile_cf(Value** arg_list, int count) {
+    check_arg_count(getMAXIniFile, 0, count);
+    return new_string(host_folder() + "\\3dsmax.ini");
+}
+
+// cui.getDir: the folder of the interface's files.
+Value* cui_getDir_cf(Value** arg_list, int count) {
+    check_arg_count(cui.getDir, 0, count);
+    return new_string(host_folder() + "\\ui");
+}
+
+// pathConfig.getCurrentProjectFolder: no project is set here, so the
+// host's own folder.
+Value* getCurrentProjectFolder_cf(Value** arg_list, int count) {
+    check_arg_count(pathConfig.getCurrentProjectFolder, 0, count);
+    return new_string(host_folder());
 }
 
 // ---- script files ----
@@ -869,6 +892,9 @@ Primitive doesFileExist_p("doesFileExist", doesFileExist_cf);
 Primitive deleteFile_p("deleteFile", deleteFile_cf);
 Primitive makeDir_p("makeDir", makeDir_cf);
 Primitive getDir_p("getDir", getDir_cf);
+Primitive getMAXIniFile_p("getMAXIniFile", getMAXIniFile_cf);
+Primitive cui_getDir_p("getDir", "cui", cui_getDir_cf);
+Primitive getCurrentProjectFolder_p("getCurrentProjectFolder", "pathConfig", getCurrentProjectFolder_cf);
 Primitive getThisScriptFilename_p("getThisScriptFilename", getThisScriptFilename_cf);
 Primitive fileIn_p("fileIn", fileIn_cf);
 Primitive include_p("include", include_cf);

@@ -166,6 +166,8 @@ float atan_deg(float x) { return std::atan(x) * degrees_per_radian; }
 float exp_f(float x) { return std::exp(x); }
 float log_f(float x) { return std::log(x); }
 float log10_f(float x) { return std::log10(x); }
+float radians_of(float x) { return x / degrees_per_radian; }
+float degrees_of(float x) { return x * degrees_per_radian; }
 
 struct MathFunction {
     const char* name;
@@ -173,7 +175,8 @@ struct MathFunction {
 };
 const MathFunction math_functions[] = {{"sin", sin_deg},   {"cos", cos_deg},   {"tan", tan_deg},
                                        {"asin", asin_deg}, {"acos", acos_deg}, {"atan", atan_deg},
-                                       {"exp", exp_f},     {"log", log_f},     {"log10", log10_f}};
+                                       {"exp", exp_f},     {"log", log_f},     {"log10", log10_f},
+                                       {"degToRad", radians_of}, {"radToDeg", degrees_of}};
 
 template <int i>
 Value* unary_math(Value** arg_list, int count) {
@@ -325,6 +328,8 @@ Primitive atan_p(math_functions[5].name, unary_math<5>);
 Primitive exp_p(math_functions[6].name, unary_math<6>);
 Primitive log_p(math_functions[7].name, unary_math<7>);
 Primitive log10_p(math_functions[8].name, unary_math<8>);
+Primitive degToRad_p(math_functions[9].name, unary_math<9>);
+Primitive radToDeg_p(math_functions[10].name, unary_math<10>);
 Primitive atan2_p("atan2", atan2_cf);
 Primitive pow_p("pow", pow_cf);
 

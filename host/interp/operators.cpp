@@ -113,6 +113,12 @@ Value* vector_op(Op op, Value* a, Value* b) {
         Point3 q = scalar ? Point3{b->to_float(), b->to_float(), b->to_float()} : b->to_point3();
         return new (GC_IN_HEAP) Point3Value(combine(p.x, q.x), combine(p.y, q.y), combine(p.z, q.z));
     }
+    if (a->tag == &Point4_class) {
+        auto* p = static_cast<Point4Value*>(a);
+        float q[4];
+        for (int i = 0; i < 4; i++) q[i] = combine(p->c[i], scalar ? b->to_float() : static_cast<Point4Value*>(b)->c[i]);
+        return new (GC_IN_HEAP) Point4Value(q[0], q[1], q[2], q[3]);
+    }
     if (a->tag == &Color_class) {
         auto* c = static_cast<ColorValue*>(a);
         if (scalar) {
@@ -154,6 +160,24 @@ bool parse_number(const char* text, double& out) {
     return *end == '\0';
 }
 
+// A point3 as a colour takes its channels (0..255); a point4 holds them
+// from 0 to 1, alpha last, as a colour does from 0 to 255.
+Value* convert_colour(Value* v, Value* cls) {
+    if (cls == &Color_class && v->tag == &Point3_class) {
+        Point3 p = v->to_point3();
+        return new (GC_IN_HEAP) ColorValue(p.x, p.y, p.z);
+    }
+    if (cls == &Color_class && v->tag == &Point4_class) {
+        const float* c = static_cast<Point4Value*>(v)->c;
+        return new (GC_IN_HEAP) ColorValue(c[0] * 255, c[1] * 255, c[2] * 255, c[3] * 255);
+    }
+    if (v->tag != &Color_class) return nullptr;
+    auto* c = static_cast<ColorValue*>(v);
+    if (cls == &Point3_class) return new (GC_IN_HEAP) Point3Value(c->r, c->g, c->b);
+    if (cls == &Point4_class) return new (GC_IN_HEAP) Point4Value(c->r / 255, c->g / 255, c->b / 255, c->a / 255);
+    return nullptr;
+}
+
 }  // namespace
 
 Value* binary_op(Op op, Value* a, Value* b) {
@@ -185,7 +209,8 @@ Value* unary_op(Op op, Value* v) {
     if (op == Op::not_) return bool_result(!v->to_bool());
     if (v->tag == &Integer_class) return Integer::intern(wrapped(0u - static_cast<uint32_t>(static_cast<Integer*>(v)->value)));
     if (v->tag == &Float_class) return Float::intern(-static_cast<Float*>(v)->value);
-    if (v->tag == &Point2_class || v->tag == &Point3_class) return vector_op(Op::mul, v, Integer::intern(-1));
+    if (v->tag == &Point2_class || v->tag == &Point3_class || v->tag == &Point4_class)
+        return vector_op(Op::mul, v, Integer::intern(-1));
     if (v->tag == &BitArray_class) {  // the members up to its count that it lacks
         auto* out = new (GC_IN_HEAP) BitArray;
         out->bits = static_cast<BitArray*>(v)->bits;
@@ -215,6 +240,8 @@ Value* convert_as(Value* v, Value* cls) {
         return Float::intern(static_cast<float>(d));
     } else if (v->tag == cls) {
         return v;
+    } else if (Value* converted = convert_colour(v, cls)) {
+        return converted;
     } else if (cls == &StringStream_class && v->tag == &String_class) {
         return new (GC_IN_HEAP) StringStream(v->to_string());
     } else if (cls == &Array_class && v->tag == &BitArray_class) {
@@ -250,6 +277,7 @@ Value* index_get(Value* object, Value* index) {
         if (i < 1) throw RuntimeError("BitArray index must be positive, got: ", index);
         return bool_result(static_cast<BitArray*>(object)->get(i));
     }
+    if (Value* v = material_library_get(object, index)) return v;
     throw NoMethodError("get", object);
 }
 
@@ -271,6 +299,7 @@ void string_index_set(String* s, Value* index, Value* value) {
 void index_set(Value* object, Value* index, Value* value) {
     if (object->tag == &String_class) return string_index_set(static_cast<String*>(object), index, value);
     if (object->tag == &BitArray_class) return static_cast<BitArray*>(object)->set(index->to_int(), value->to_bool());
+    if (material_library_set(object, index, value)) return;
     if (object->tag != &Array_class) throw NoMethodError("put", object);
     auto* a = static_cast<Array*>(object);
     int i = index->to_int();

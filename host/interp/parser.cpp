@@ -25,7 +25,7 @@ namespace {
 
 // Words that never start an operand.
 const char* const reserved[] = {"if",       "then",   "else",   "do",       "for",    "in",       "to",
-                                "by",       "collect", "where", "while",    "case",   "of",       "default",
+                                "by",       "collect", "where", "while",    "case",   "of",
                                 "try",      "catch",  "throw",  "return",   "exit",   "continue", "fn",
                                 "function", "struct", "local",  "global",   "and",    "or",       "not",
                                 "as",       "with",   "rollout"};
@@ -182,14 +182,15 @@ private:
                 return declaration();
             }
             if (w == "rollout") return rollout();
+            if (w == "tool" && peek(1).kind == Tok::ident) return tool();
             if (w == "with" || w == "in" || starts_context(t)) return context_expr();
             if (Value* kind = definition_kind(t)) return definition(kind);
             if (w == "when" && peek(1).kind != Tok::punct) return when_expr();
+            if (w == "max" && peek(1).kind == Tok::ident) return max_command();
         }
         Node* left = or_expr();
         if (const BinaryOp* a = match(peek(), assignments)) {
-            if (left->kind != NodeKind::variable && left->kind != NodeKind::property && left->kind != NodeKind::index)
-                fail("cannot assign to this");
+            if (!is_assignable(left)) fail("cannot assign to this");
             int line = take().line;
             skip_newlines();
             return make<Assign>(line, left, a->op, expr());
@@ -197,15 +198,37 @@ private:
         return left;
     }
 
+    // max <words>: a command of the platform's menus, its words as names.
+    Node* max_command() {
+        Call* c = make<Call>(peek().line, make<Variable>(peek().line, interned(peek())));
+        take();
+        while (peek().kind == Tok::ident) c->args.push_back(make<Literal>(peek().line, interned(take())));
+        return c;
+    }
+
     // Left-associative `and` / `or` chains.
+    // The right operand may be an assignment: "ok and (n = 5)" without
+    // the parentheses.
     Node* logical_level(const char* word, Op op, Node* (Parse::*operand)()) {
         Node* left = (this->*operand)();
         while (peek().is_word(word)) {
             int line = take().line;
             skip_newlines();
-            left = make<Binary>(NodeKind::logical, line, op, left, (this->*operand)());
+            left = make<Binary>(NodeKind::logical, line, op, left, assignment_operand((this->*operand)()));
         }
         return left;
+    }
+
+    Node* assignment_operand(Node* target) {
+        const BinaryOp* a = match(peek(), assignments);
+        if (!a || !is_assignable(target)) return target;
+        int line = take().line;
+        skip_newlines();
+        return make<Assign>(line, target, a->op, expr());
+    }
+
+    static bool is_assignable(const Node* n) {
+        return n->kind == NodeKind::variable || n->kind == NodeKind::property || n->kind == NodeKind::index;
     }
 
     Node* or_expr() { return logical_level("or", Op::or_, &Parse::and_expr); }
@@ -263,6 +286,12 @@ private:
         return constant(take().line, Integer::intern(INT_MIN));
     }
 
+    // ::name, the colons written together and before the name.
+    bool starts_global_scope() const {
+        return peek().is(":") && peek(1).is(":") && !peek(1).space_before && peek(2).kind == Tok::ident &&
+               !peek(2).space_before;
+    }
+
     // An argument operand may start here (on the same line).
     bool starts_operand(const Token& t) const {
         switch (t.kind) {
@@ -274,7 +303,7 @@ private:
             case Tok::ident: return !is_reserved(t);
             case Tok::punct:
                 return t.is("(") || t.is("#(") || t.is("#{") || t.is("&") || (t.is("[") && t.space_before) ||
-                       starts_negative_argument(t);
+                       starts_negative_argument(t) || (&t == &peek() && starts_global_scope());
             default: return false;
         }
     }
@@ -335,7 +364,7 @@ private:
             if (peek().is(".") && peek(1).kind == Tok::ident) {
                 int line = take().line;
                 n = make<Property>(line, n, interned(take()));
-            } else if (peek().is("[") && !peek().space_before) {
+            } else if (peek().is("[") && (!peek().space_before || holds_one_element())) {
                 int line = take().line;
                 skip_newlines();
                 Node* index = expr();
@@ -348,14 +377,30 @@ private:
         }
     }
 
+    // "a [k]": brackets after a space hold an index unless a comma at their
+    // own level makes them a point.
+    bool holds_one_element() const {
+        int depth = 0;
+        for (size_t i = pos_; i < t_.size() && t_[i].kind != Tok::end; i++) {
+            const Token& t = t_[i];
+            if (t.is("[") || t.is("(") || t.is("#(") || t.is("#{") || t.is("{")) depth++;
+            else if (t.is("]") || t.is(")") || t.is("}")) {
+                if (--depth == 0) return i > pos_ + 1;
+            } else if (t.is(",") && depth == 1) {
+                return false;
+            }
+        }
+        return false;
+    }
+
     Node* primary() {
         StackGuard guard;
         const Token& t = peek();
         int line = t.line;
         switch (t.kind) {
             case Tok::integer:
-                if (t.int_value > INT_MAX) fail("integer out of range");
                 take();
+                if (t.int_value > INT_MAX) return constant(line, Float::intern(t.float_value));
                 return constant(line, Integer::intern(static_cast<int>(t.int_value)));
             case Tok::number:
                 take();
@@ -365,23 +410,35 @@ private:
                 return constant(line, Float::intern(t.float_value));
             case Tok::string: take(); return constant(line, new (GC_IN_HEAP) String(t.text.c_str(), t.text.size()));
             case Tok::name: take(); return constant(line, Name::intern(t.text.c_str()));
-            case Tok::ident: return word();
+            case Tok::ident:
+                if (t.is_word("try")) return try_expr();
+                if (t.is_word("if")) return if_expr();
+                if (t.is_word("case")) return case_expr();
+                return word();
             default: break;
         }
         if (t.kind == Tok::path) return make<PathNode>(take().line, t.text);
         if (accept("(")) return block(line);
         if (accept("#(")) return elements(NodeKind::array, line, ")");
         if (accept("#{")) return bit_array(line);
+        if (starts_global_scope()) {
+            take();
+            take();
+            return make<Variable>(line, identifier("a global name after ::"), true);
+        }
         if (peek().is("&")) {
             take();
-            if (peek().kind != Tok::ident || is_reserved(peek()) || constant_word(peek()) || peek(1).is(".") ||
-                peek(1).is("["))
+            if (peek().kind != Tok::ident || is_reserved(peek()) || constant_word(peek()))
                 fail("a by-reference argument needs a variable after &");
-            return make<ReferenceNode>(line, interned(take()));
+            if (!peek(1).is(".") && !peek(1).is("[")) return make<ReferenceNode>(line, interned(take()));
+            Node* target = postfix();
+            if (target->kind != NodeKind::property && target->kind != NodeKind::index)
+                fail("a by-reference argument needs a variable, a property or an element after &");
+            return make<ReferenceNode>(line, nullptr, target);
         }
         if (accept("[")) {
             auto* p = static_cast<Elements*>(elements(NodeKind::point, line, "]"));
-            if (p->items.size() != 2 && p->items.size() != 3) fail("a point has 2 or 3 components");
+            if (p->items.size() < 2 || p->items.size() > 4) fail("a point has 2, 3 or 4 components");
             return p;
         }
         fail("expected an expression");
@@ -415,10 +472,20 @@ private:
             if (peek().kind == Tok::end) fail("expected )");
             b->body.push_back(expr());
             const Token& t = peek();
-            if (!t.is(")") && t.kind != Tok::newline && !t.is(";")) fail("expected ) or end of line");
+            if (!t.is(")") && t.kind != Tok::newline && !t.is(";") && !starts_statement(t))
+                fail("expected ) or end of line");
             skip_separators();
         }
         return b;
+    }
+
+    // Words that begin a statement, which may follow the one before on
+    // its line: "(messageBox \"done\" return 0)".
+    static bool starts_statement(const Token& t) {
+        for (const char* w : {"if", "for", "while", "do", "case", "try", "throw", "return", "exit", "continue", "fn",
+                              "function", "struct", "local", "global"})
+            if (t.is_word(w)) return true;
+        return false;
     }
 
     Node* elements(NodeKind kind, int line, const char* close) {
@@ -438,6 +505,7 @@ private:
 
     Node* if_expr() {
         If* n = make<If>(take().line);
+        skip_newlines();
         n->condition = expr();
         if (next_word_is("do")) {
             take();
@@ -447,12 +515,21 @@ private:
         }
         expect_word("then");
         n->then_branch = expr();
-        if (next_word_is("else")) {
+        if (separated_else()) {
             take();
             skip_newlines();
             n->else_branch = expr();
         }
         return n;
+    }
+
+    // else after the then branch, on the next line or after a ;.
+    bool separated_else() {
+        size_t i = pos_;
+        while (t_[i].kind == Tok::newline || t_[i].is(";")) i++;
+        if (!t_[i].is_word("else")) return false;
+        pos_ = i;
+        return true;
     }
 
     Node* for_expr() {
@@ -559,6 +636,10 @@ private:
 
     Node* exit_expr() {
         int line = take().line;
+        if (peek().is("(") && peek(1).is(")")) {  // exit (): a call with no arguments
+            take();
+            take();
+        }
         Node* value = accept_word("with") ? expr() : nullptr;
         return make<Jump>(NodeKind::exit_, line, value);
     }
@@ -581,11 +662,12 @@ private:
     Function* function() {
         Function* f = make<Function>(take().line);
         f->name = identifier("a function name");
-        while (!peek().is("=")) {
+        // The parameters may go on over line ends, up to the =.
+        while (!(skip_newlines(), peek().is("="))) {
             if (at_keyword_arg()) {
                 Value* key = interned(take());
                 take();
-                Node* def = peek().is("=") ? nullptr : unary_operand();
+                Node* def = peek().is("=") || at_keyword_arg() ? nullptr : unary_operand();
                 f->keyword_params.push_back({key, def});
             } else {
                 f->by_reference.push_back(accept("&"));
@@ -684,7 +766,8 @@ private:
             n->settings.push_back(unary_operand());
             return;
         }
-        if ((word == "coordsys" || word == "about") && peek().kind == Tok::ident && !peek(1).is(".")) {
+        if ((word == "coordsys" || word == "about") && peek().kind == Tok::ident && !peek(1).is(".") &&
+            !peek(1).is("[")) {
             n->settings.push_back(constant(peek().line, interned(take())));
             return;
         }
@@ -717,7 +800,7 @@ private:
         if (peek(1).kind != Tok::ident) return nullptr;
         static const char* const kinds[][2] = {
             {"macroscript", "macroScript"}, {"utility", "utility"}, {"rcmenu", "rcmenu"},
-            {"plugin", "plugin"},           {"tool", "tool"},       {"attributes", "attributes"}};
+            {"plugin", "plugin"},           {"attributes", "attributes"}};
         for (const auto& kind : kinds)
             if (t.is_word(kind[0])) return Name::intern(kind[1]);
         return nullptr;
@@ -782,6 +865,38 @@ private:
         return r;
     }
 
+    Node* tool() {
+        auto* n = make<ToolNode>(take().line);
+        n->name = identifier("a tool name");
+        while (keyword_arg_follows()) {
+            Value* key = interned(take());
+            take();
+            n->parameters.push_back({key, unary_operand()});
+        }
+        clause_list([&] {
+            const Token& t = peek();
+            if (t.is_word("local")) {
+                auto* d = static_cast<Declare*>(declaration());
+                for (const NamedNode& v : d->vars) n->locals.push_back(v);
+            } else if (t.is_word("fn") || t.is_word("function")) {
+                n->functions.push_back(function());
+            } else if (t.is_word("on") && peek(1).kind == Tok::ident) {
+                Function* fn = make<Function>(take().line);
+                Value* event = identifier("an event name");
+                fn->name = event;
+                fn->lenient_arguments = true;
+                while (!next_word_is("do")) fn->params.push_back(identifier("a parameter name or do"));
+                take();
+                skip_newlines();
+                fn->body = expr();
+                n->handlers.push_back({event, fn});
+            } else {
+                fail("expected a local, function or handler of the tool");
+            }
+        });
+        return n;
+    }
+
     // ( clause <newline or ;> clause ... )
     template <class F>
     void clause_list(F&& clause) {
@@ -792,7 +907,9 @@ private:
             if (peek().kind == Tok::end) fail("expected )");
             clause();
             const Token& t = peek();
-            if (!t.is(")") && t.kind != Tok::newline && !t.is(";")) fail("expected ) or end of line");
+            // The next clause may follow on the same line.
+            if (!t.is(")") && t.kind != Tok::newline && !t.is(";") && t.kind != Tok::ident)
+                fail("expected ) or end of line");
             skip_separators();
         }
     }
@@ -840,7 +957,7 @@ private:
         const Token& t = peek();
         if (t.is_word("local")) {
             auto* d = static_cast<Declare*>(declaration());
-            for (const NamedNode& v : d->vars) r->locals.push_back(v);
+            for (const NamedNode& v : d->vars) r->add_local(v);
         } else if (t.is_word("fn") || t.is_word("function")) {
             r->functions.push_back(function());
         } else if (t.is_word("mapped") && (peek(1).is_word("fn") || peek(1).is_word("function"))) {
@@ -852,6 +969,16 @@ private:
         } else if (t.is_word("persistent") && peek(1).is_word("global")) {
             take();
             r->declarations.push_back(declaration());
+        } else if (t.is_word("rollout") && peek(1).kind == Tok::ident) {  // a rollout of its own, a local
+            auto* inner = static_cast<RolloutNode*>(rollout());
+            r->add_local({inner->name, inner});
+        } else if (t.is_word("tool") && peek(1).kind == Tok::ident) {  // a mouse tool, a local
+            auto* inner = static_cast<ToolNode*>(tool());
+            r->add_local({inner->name, inner});
+        } else if (Value* kind = definition_kind(t)) {  // rcmenu, utility...: a local
+            auto* d = static_cast<DefinitionNode*>(definition(kind));
+            d->global = false;
+            r->add_local({d->name, d});
         } else if (t.is_word("group") && peek(1).kind != Tok::ident) {
             group(r);
         } else if (t.is_word("on") && peek(1).kind == Tok::ident) {
@@ -867,15 +994,27 @@ private:
     RolloutNode::Handler handler() {
         Function* fn = make<Function>(take().line);
         RolloutNode::Handler h{nullptr, nullptr, fn};
-        h.item = identifier("a control name");
+        h.item = handler_item();
         h.event = identifier("an event name");
         fn->name = Name::intern((std::string(h.item->to_string()) + "." + h.event->to_string()).c_str());
         fn->lenient_arguments = true;
-        while (!peek().is_word("do")) fn->params.push_back(identifier("a parameter name or do"));
+        while (!next_word_is("do")) fn->params.push_back(identifier("a parameter name or do"));
         take();
         skip_newlines();
         fn->body = expr();
         return h;
+    }
+
+    // The control a handler names: 'a.005' may be written a.005 here.
+    Value* handler_item() {
+        if (peek().kind != Tok::ident || is_reserved(peek())) return identifier("a control name");
+        std::string name = take().text;
+        while (peek().is(".") && !peek().space_before && !peek(1).space_before &&
+               (peek(1).kind == Tok::integer || peek(1).kind == Tok::ident) && peek(2).kind == Tok::ident) {
+            take();
+            name += "." + take().text;
+        }
+        return Name::intern(name.c_str());
     }
 
     // keyword name [caption] [key:value ...]

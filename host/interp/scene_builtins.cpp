@@ -72,14 +72,11 @@ void trace_scene_values() {
 }
 
 // The functions registerRedrawViewsCallback added, called at every redraw.
-std::vector<Value*>& redraw_callbacks() {
-    static std::vector<Value*> callbacks;
-    return callbacks;
-}
+CallbackList redraw_callbacks;
 
-void trace_redraw_callbacks() {
-    for (Value* f : redraw_callbacks()) gc_mark(f);
-}
+void trace_redraw_callbacks() { redraw_callbacks.trace(); }
+
+}  // namespace
 
 // The one script value of a node, so that every way to a node gives the
 // same value.
@@ -88,6 +85,8 @@ MAXNode* value_of_node(INode* node) {
     if (!value) value = new (GC_IN_HEAP) MAXNode(node);
     return value;
 }
+
+namespace {
 
 std::vector<Value*> scene_nodes() {
     forget_deleted_nodes();
@@ -108,21 +107,43 @@ void select_nodes(const std::vector<Value*>& nodes) {
             selected.insert(static_cast<MAXNode*>(v)->handle);
 }
 
-// dummy name:"d" pos:[x,y,z]: a new node in the scene.
-Value* make_dummy(Value** arg_list, int count) {
+// box name:"b" pos:[x,y,z] radius:... : a new node of the class in the
+// scene (on the current layer); the other keywords set its properties.
+template <size_t i>
+Value* make_object(Value** arg_list, int count) {
+    const ObjectClass& kind = object_classes()[i];
     int given = count_positional_args(arg_list, count);
-    if (given != 0) throw ArgCountError("Dummy", 0, given);
+    if (given != 0) throw ArgCountError(kind.cls->name, 0, given);
     Value* name = key_arg(name);
     Value* pos = key_arg(pos);
     Point3 at = pos == unsupplied ? Point3{} : pos->to_point3();
     std::string text = name == unsupplied ? "" : name->to_string();
-    return value_of_node(CreateDummyNode(text.c_str(), at));
+    INode* made = CreateObjectNode(kind.cls->name, text.c_str(), at);
+    made->SetLayerName(current_layer_name());
+    ScopedAllocFrame frame;
+    MAXNode* node = static_cast<MAXNode*>(root_in_frame(value_of_node(made)));
+    try {
+        for (int k = given + 1; k + 1 < count; k += 2) {
+            if (arg_list[k] == Name::intern("name") || arg_list[k] == Name::intern("pos")) continue;
+            Value* args[] = {arg_list[k + 1], arg_list[k]};
+            node->set_property(args, 2);
+        }
+    } catch (...) {
+        DeleteNode(made);  // a bad keyword leaves no half-made node behind
+        throw;
+    }
+    return node;
+}
+
+template <size_t... i>
+void define_object_constructors(std::index_sequence<i...>) {
+    (define_class_constructor(object_classes()[i].cls, make_object<i>), ...);
 }
 
 const bool constructors_defined = [] {
     define_class_constructor(&Matrix3Value_class, make_matrix3);
     define_class_constructor(&QuatValue_class, make_quat);
-    define_class_constructor(&Dummy_class, make_dummy);
+    define_object_constructors(std::make_index_sequence<object_class_count>());
     register_root_tracer(trace_scene_values);
     register_root_tracer(trace_redraw_callbacks);
     SceneAccess access;
@@ -166,6 +187,29 @@ Value* inverse_cf(Value** arg_list, int count) {
     return matrix_value(Inverse(arg_list[0]->to_matrix3()));
 }
 
+// The host's one viewport looks straight down on the construction plane,
+// a top view; its view transform starts as the identity and is whatever a
+// script last set.
+Matrix3 view_tm;
+
+Value* viewport_getTM_cf(Value**, int count) {
+    if (count != 0) throw ArgCountError("viewport.getTM", 0, count);
+    return matrix_value(view_tm);
+}
+
+Value* viewport_setTM_cf(Value** arg_list, int count) {
+    if (count != 1) throw ArgCountError("viewport.setTM", 1, count);
+    view_tm = arg_list[0]->to_matrix3();
+    return ok;
+}
+
+Value* viewport_getType_cf(Value**, int count) {
+    if (count != 0) throw ArgCountError("viewport.getType", 0, count);
+    return Name::intern("view_top");
+}
+
+Value* active_viewport() { return Integer::intern(1); }
+
 void delete_node(Value* v) {
     if (v->tag != &MAXNode_class) throw NoMethodError("delete", v);
     DeleteNode(static_cast<MAXNode*>(v)->node());
@@ -188,15 +232,13 @@ Value* delete_cf(Value** arg_list, int count) {
 
 Value* registerRedrawViewsCallback_cf(Value** arg_list, int count) {
     check_arg_count(registerRedrawViewsCallback, 1, count);
-    std::vector<Value*>& callbacks = redraw_callbacks();
-    if (std::find(callbacks.begin(), callbacks.end(), arg_list[0]) == callbacks.end()) callbacks.push_back(arg_list[0]);
+    redraw_callbacks.add(arg_list[0]);
     return ok;
 }
 
 Value* unregisterRedrawViewsCallback_cf(Value** arg_list, int count) {
     check_arg_count(unregisterRedrawViewsCallback, 1, count);
-    std::vector<Value*>& callbacks = redraw_callbacks();
-    callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), arg_list[0]), callbacks.end());
+    redraw_callbacks.remove(arg_list[0]);
     return ok;
 }
 
@@ -204,8 +246,7 @@ Value* unregisterRedrawViewsCallback_cf(Value** arg_list, int count) {
 // order they were registered; a callback's error is the redraw's.
 Value* redraw(const char* function, int count) {
     if (count != 0) throw ArgCountError(function, 0, count);
-    std::vector<Value*> callbacks = redraw_callbacks();  // a callback may unregister itself
-    for (Value* f : callbacks) f->apply(nullptr, 0);
+    redraw_callbacks.call_each();
     return ok;
 }
 
@@ -225,14 +266,14 @@ Value* enableSceneRedraw_cf(Value**, int count) {
     return ok;
 }
 
-// callbacks.addScript #event "script" id:#name: this host's scene sends no
-// notifications, so a script added here never runs; the calls check what
-// they are given.
+// callbacks.addScript #event "script"|function id:#name: this host's scene
+// sends no notifications, so a script added here never runs; the calls
+// check what they are given.
 Value* callbacks_addScript_cf(Value** arg_list, int count) {
     int given = count_positional_args(arg_list, count);
     if (given != 2) throw ArgCountError("callbacks.addScript", 2, given);
     if (arg_list[0]->tag != &Name_class) throw TypeError("callbacks.addScript", arg_list[0], &Name_class);
-    arg_list[1]->to_string();
+    if (!arg_list[1]->is_function()) arg_list[1]->to_string();
     return ok;
 }
 
@@ -257,9 +298,33 @@ Primitive rotateXMatrix_p("rotateXMatrix", rotateXMatrix_cf);
 Primitive rotateYMatrix_p("rotateYMatrix", rotateYMatrix_cf);
 Primitive rotateZMatrix_p("rotateZMatrix", rotateZMatrix_cf);
 Primitive inverse_p("inverse", inverse_cf);
+Primitive viewport_getTM_p("getTM", "viewport", viewport_getTM_cf);
+Primitive viewport_setTM_p("setTM", "viewport", viewport_setTM_cf);
+Primitive viewport_getType_p("getType", "viewport", viewport_getType_cf);
+const bool viewport_defined = [] {
+    define_struct_global("activeViewport", "viewport", active_viewport, nullptr);
+    return true;
+}();
 Primitive delete_p("delete", delete_cf);
 
 }  // namespace
+
+void CallbackList::add(Value* fn) {
+    if (std::find(functions_.begin(), functions_.end(), fn) == functions_.end()) functions_.push_back(fn);
+}
+
+void CallbackList::remove(Value* fn) { functions_.erase(std::remove(functions_.begin(), functions_.end(), fn), functions_.end()); }
+
+void CallbackList::call_each() {
+    std::vector<Value*> now = functions_;
+    ScopedAllocFrame frame;  // those unregistered meanwhile are still called
+    for (Value* f : now) root_in_frame(f);
+    for (Value* f : now) f->apply(nullptr, 0);
+}
+
+void CallbackList::trace() {
+    for (Value* f : functions_) gc_mark(f);
+}
 
 Value* scene_binary_op(Op op, Value* a, Value* b) {
     if (op != Op::mul || b->tag != &Matrix3Value_class) return nullptr;

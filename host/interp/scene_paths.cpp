@@ -11,6 +11,7 @@
 #include "maxscript/primitives.h"
 #include "maxscript/scene_access.h"
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
@@ -62,9 +63,34 @@ Value* frames_value(float frames) {
 
 Value* slider_time() { return frames_value(static_cast<float>(GetCOREInterface()->GetTime()) / ticks_per_frame); }
 
+// The functions registerTimeCallback added, called after each change of
+// the slider time, in the order they were registered.
+CallbackList time_callbacks;
+
+void trace_time_callbacks() { time_callbacks.trace(); }
+
 void set_slider_time(Value* v) {
+    TimeValue before = GetCOREInterface()->GetTime();
     GetCOREInterface()->SetTime(static_cast<TimeValue>(std::lround(v->to_float() * ticks_per_frame)));
+    if (GetCOREInterface()->GetTime() == before) return;
+    time_callbacks.call_each();
 }
+
+Value* registerTimeCallback_cf(Value** arg_list, int count) {
+    check_arg_count(registerTimeCallback, 1, count);
+    if (!arg_list[0]->is_function()) throw RuntimeError("registerTimeCallback needs a function, got: ", arg_list[0]);
+    time_callbacks.add(arg_list[0]);
+    return ok;
+}
+
+Value* unRegisterTimeCallback_cf(Value** arg_list, int count) {
+    check_arg_count(unRegisterTimeCallback, 1, count);
+    time_callbacks.remove(arg_list[0]);
+    return ok;
+}
+
+Primitive registerTimeCallback_p("registerTimeCallback", registerTimeCallback_cf);
+Primitive unRegisterTimeCallback_p("unRegisterTimeCallback", unRegisterTimeCallback_cf);
 
 ValueMetaClass Interval_class("Interval");
 
@@ -105,6 +131,7 @@ Value* make_interval(Value** arg_list, int count) {
 
 const bool time_defined = [] {
     define_class_constructor(&Interval_class, make_interval);
+    register_root_tracer(trace_time_callbacks);
     set_global(Name::intern("animationRange"), new (GC_PERMANENT) IntervalValue(0, 100));
     // A time counts frames, so a frame is one tick: (t as integer) / TicksPerFrame is its frame.
     set_global(Name::intern("TicksPerFrame"), Integer::intern(1));
@@ -196,8 +223,10 @@ void set_scene_access(const SceneAccess& a) { access() = a; }
 
 std::vector<Value*> scene_path_nodes(const std::string& pattern) {
     if (pattern.empty()) return selected_nodes();
-    std::string last =
-        pattern.substr(pattern.find_last_of('/') == std::string::npos ? 0 : pattern.find_last_of('/') + 1);
+    // The last level names the nodes; "a...b" is b at any depth under a.
+    size_t level = std::max(pattern.rfind('/') == std::string::npos ? 0 : pattern.rfind('/') + 1,
+                            pattern.rfind("...") == std::string::npos ? 0 : pattern.rfind("...") + 3);
+    std::string last = pattern.substr(level);
     last.erase(std::remove(last.begin(), last.end(), '\''), last.end());
     std::vector<Value*> out;
     for (Value* node : all_nodes())
@@ -208,10 +237,18 @@ std::vector<Value*> scene_path_nodes(const std::string& pattern) {
 Value* computed_global(Value* name) {
     if (name == Name::intern("objects")) return objects_value();
     if (name == Name::intern("selection")) return selection_value();
-    // The scene holds only dummies: every node is a helper, no node is of the other classes.
-    if (name == Name::intern("helpers")) return objects_value();
-    for (const char* empty : {"geometry", "shapes", "lights", "cameras", "spacewarps", "systems"})
-        if (name == Name::intern(empty)) return array_of({});
+    // The nodes of one superclass.
+    static const char* const collections[][2] = {{"geometry", "GeometryClass"}, {"helpers", "Helper"},
+                                                 {"lights", "Light"},           {"cameras", "Camera"},
+                                                 {"shapes", "Shape"},           {"spacewarps", "SpacewarpObject"},
+                                                 {"systems", "System"}};
+    for (const auto& [collection, superclass] : collections)
+        if (name == Name::intern(collection)) {
+            std::vector<Value*> nodes;
+            for (Value* node : all_nodes())
+                if (node->superClassOf_vf(nullptr, 0) == get_global(Name::intern(superclass))) nodes.push_back(node);
+            return array_of(nodes);
+        }
     if (name == Name::intern("currentTime") || name == Name::intern("sliderTime")) return slider_time();
     return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include "script_values.h"
 
+#include "evaluator.h"
+
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
 #include "maxscript/rollouts.h"
@@ -14,6 +16,7 @@ ValueMetaClass MAXScriptFunction_class("MAXScriptFunction");
 ValueMetaClass StructInstance_class("StructInstance");
 ValueMetaClass Reference_class("ValueRef");
 ValueMetaClass ScriptDefinition_class("ScriptDefinition");
+ValueMetaClass MouseTool_class("MouseTool");
 
 // ---- CodeUnit ----
 
@@ -179,9 +182,12 @@ void StructMethod::sprin1(CharStream* s) { fn->sprin1(s); }
 
 // ---- Reference ----
 
-Reference::Reference(Value* holder, Value* name) : Value(&Reference_class), holder(holder), name(name) {}
+Reference::Reference(Value* holder, Value* name, Through through)
+    : Value(&Reference_class), holder(holder), name(name), through(through) {}
 
 Value* Reference::get() {
+    if (through == Through::property) return holder->get_property(&name, 1);
+    if (through == Through::element) return index_get(holder, name);
     if (!holder) {
         Value* g = get_global(name);
         return g ? g : undefined;
@@ -190,9 +196,10 @@ Value* Reference::get() {
         Value** slot = static_cast<Scope*>(holder)->find(name);
         return slot ? dereferenced(*slot) : undefined;
     }
-    if (holder->tag == &StructInstance_class) {
+    if (holder->tag == &StructInstance_class || holder->tag == &MouseTool_class) {
         Value* v = undefined;
-        static_cast<StructInstance*>(holder)->lookup(name, &v);
+        if (holder->tag == &StructInstance_class) static_cast<StructInstance*>(holder)->lookup(name, &v);
+        else static_cast<MouseTool*>(holder)->lookup(name, &v);
         return v;
     }
     Value* v = static_cast<Rollout*>(holder)->get_member(name);
@@ -200,6 +207,12 @@ Value* Reference::get() {
 }
 
 void Reference::set(Value* value) {
+    if (through == Through::property) {
+        Value* args[] = {value, name};
+        holder->set_property(args, 2);
+        return;
+    }
+    if (through == Through::element) return index_set(holder, name, value);
     if (!holder) return set_global(name, value);
     if (holder->tag == &Scope_class) {
         Value** slot = static_cast<Scope*>(holder)->find(name);
@@ -212,6 +225,10 @@ void Reference::set(Value* value) {
         static_cast<StructInstance*>(holder)->assign(name, value);
         return;
     }
+    if (holder->tag == &MouseTool_class) {
+        static_cast<MouseTool*>(holder)->assign(name, value);
+        return;
+    }
     static_cast<Rollout*>(holder)->set_member(name, value);
 }
 
@@ -220,7 +237,11 @@ void Reference::gc_trace() {
     gc_mark(name);
 }
 
-void Reference::sprin1(CharStream* s) { s->printf("&%s", name->to_string()); }
+void Reference::sprin1(CharStream* s) {
+    if (through == Through::variable) return s->printf("&%s", name->to_string());
+    s->puts("&");
+    dereferenced(this)->sprin1(s);
+}
 
 Value* dereferenced(Value* v) {
     while (v->tag == &Reference_class) v = static_cast<Reference*>(v)->get();

@@ -17,6 +17,7 @@ extern ValueMetaClass MAXScriptFunction_class;
 extern ValueMetaClass StructInstance_class;
 extern ValueMetaClass Reference_class;
 extern ValueMetaClass ScriptDefinition_class;
+extern ValueMetaClass MouseTool_class;
 
 // Compiled code: the statements of one text. eval() runs them at file
 // level and answers the last value.
@@ -114,17 +115,48 @@ public:
 
 // A variable passed by reference (&name): where it lives (a Scope, a
 // struct instance or a rollout; null for a global) and its name.
+// &object.property and &array[index] refer through the object: holder
+// is the object, name the property's name or the index.
 class Reference : public Value {
 public:
-    Reference(Value* holder, Value* name);
+    enum class Through { variable, property, element };
+    Reference(Value* holder, Value* name, Through through = Through::variable);
     Value* holder;
     Value* name;
+    Through through;
 
     Value* get();
     void set(Value* value);  // through to the variable, also along a chain of references
 
     void gc_trace() override;
     void sprin1(CharStream* s) override;  // &name
+};
+
+// A mouse tool (tool name (...)): its locals and functions, its handlers
+// by event, and where the pointer is while it runs (mouse_tools.cpp).
+class MouseTool : public Value {
+public:
+    explicit MouseTool(Value* name);
+    Value* name;
+    std::vector<Value*> parameters;                   // name, value, ...
+    std::vector<std::pair<Value*, Value*>> locals;    // name, value
+    std::vector<std::pair<Value*, Value*>> handlers;  // event, function
+
+    // Pointer state, read in the handlers as viewPoint, worldPoint...
+    struct Pointer {
+        float view_x = 0, view_y = 0;    // in the viewport's client area
+        float world_x = 0, world_y = 0;  // on the construction plane
+        int flags = 0;                   // MouseFlags
+        int clicks = 0;                  // points of the current sequence
+    } pointer;
+
+    bool lookup(Value* member, Value** out);  // locals and the pointer's state
+    bool assign(Value* member, Value* value);  // locals only
+    Value* run(Value* event, Value* arg);      // the handler's result; null when there is none
+
+    Value* get_property(Value** arg_list, int count) override;
+    void gc_trace() override;
+    void sprin1(CharStream* s) override;  // MouseTool:name
 };
 
 // Follows references to the value itself.

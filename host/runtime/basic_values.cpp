@@ -22,7 +22,7 @@ bool is_name(Value* v, const char* text) { return v == Name::intern(text); }
 
 // The member of a point named by a property (x, y, z in order); null for others.
 float* point_component(std::initializer_list<float*> members, Value* property) {
-    static const char* const names[] = {"x", "y", "z"};
+    static const char* const names[] = {"x", "y", "z", "w"};
     int i = 0;
     for (float* member : members)
         if (is_name(property, names[i++])) return member;
@@ -69,6 +69,21 @@ BOOL Integer::equals(Value* other) {
     return FALSE;
 }
 
+namespace {
+
+// Times are numbers of frames here (a frame is one tick): t.frame is the
+// frame as a float, t.ticks the whole ticks.
+Value* time_property(Value* time, Value** arg_list, int count) {
+    Value* prop = property_name(arg_list);
+    if (is_name(prop, "frame")) return Float::intern(time->to_float());
+    if (is_name(prop, "ticks")) return Integer::intern(static_cast<int>(std::floor(time->to_float())));
+    return time->Value::get_property(arg_list, count);
+}
+
+}  // namespace
+
+Value* Integer::get_property(Value** arg_list, int count) { return time_property(this, arg_list, count); }
+
 // ---- Float ----
 
 Float::Float(float value) : Value(&Float_class), value(value) {}
@@ -79,6 +94,8 @@ void Float::sprin1(CharStream* s) { s->puts(format_float(value).c_str()); }
 int Float::to_int() { return static_cast<int>(value); }
 float Float::to_float() { return value; }
 BOOL Float::equals(Value* other) { return is_number(other) && other->to_float() == value; }
+
+Value* Float::get_property(Value** arg_list, int count) { return time_property(this, arg_list, count); }
 
 // ---- String ----
 
@@ -245,6 +262,7 @@ void Point3Value::sprin1(CharStream* s) {
               format_component(p.z).c_str());
 }
 Point3 Point3Value::to_point3() { return p; }
+Point2 Point3Value::to_point2() { return {p.x, p.y}; }
 
 Value* Point3Value::get_property(Value** arg_list, int count) {
     if (float* c = point_component({&p.x, &p.y, &p.z}, property_name(arg_list))) return Float::intern(*c);
@@ -264,7 +282,69 @@ BOOL Point3Value::equals(Value* other) {
     return o.x == p.x && o.y == p.y && o.z == p.z;
 }
 
+Point4Value::Point4Value(float x, float y, float z, float w) : Value(&Point4_class), c{x, y, z, w} {}
+
+void Point4Value::sprin1(CharStream* s) {
+    s->printf("[%s,%s,%s,%s]", format_component(c[0]).c_str(), format_component(c[1]).c_str(),
+              format_component(c[2]).c_str(), format_component(c[3]).c_str());
+}
+Point3 Point4Value::to_point3() { return {c[0], c[1], c[2]}; }
+
+Value* Point4Value::get_property(Value** arg_list, int count) {
+    if (float* m = point_component({&c[0], &c[1], &c[2], &c[3]}, property_name(arg_list))) return Float::intern(*m);
+    return Value::get_property(arg_list, count);
+}
+
+Value* Point4Value::set_property(Value** arg_list, int count) {
+    float* m = point_component({&c[0], &c[1], &c[2], &c[3]}, arg_list[1]);
+    if (!m) return Value::set_property(arg_list, count);
+    *m = arg_list[0]->to_float();
+    return arg_list[0];
+}
+
+BOOL Point4Value::equals(Value* other) {
+    if (other->tag != &Point4_class) return FALSE;
+    return std::equal(c, c + 4, static_cast<Point4Value*>(other)->c);
+}
+
 // ---- colours ----
+
+namespace {
+
+// Hue, saturation and value, each 0..255 as the colour's channels.
+void to_hsv(const ColorValue* c, float hsv[3]) {
+    float high = std::max({c->r, c->g, c->b}), low = std::min({c->r, c->g, c->b}), span = high - low;
+    float hue = 0;
+    if (span > 0) {
+        if (high == c->r) hue = (c->g - c->b) / span;
+        else if (high == c->g) hue = 2 + (c->b - c->r) / span;
+        else hue = 4 + (c->r - c->g) / span;
+        if (hue < 0) hue += 6;
+    }
+    hsv[0] = hue / 6 * 255;
+    hsv[1] = high > 0 ? span / high * 255 : 0;
+    hsv[2] = high;
+}
+
+void from_hsv(ColorValue* c, const float hsv[3]) {
+    float h = std::fmod(std::max(hsv[0], 0.0f), 255.0f) / 255 * 6, s = std::clamp(hsv[1], 0.0f, 255.0f) / 255;
+    float v = hsv[2];
+    int sector = static_cast<int>(h);
+    float f = h - sector, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    float rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    c->r = rgb[sector % 6][0];
+    c->g = rgb[sector % 6][1];
+    c->b = rgb[sector % 6][2];
+}
+
+int hsv_index(Value* prop) {
+    if (is_name(prop, "h") || is_name(prop, "hue")) return 0;
+    if (is_name(prop, "s") || is_name(prop, "saturation")) return 1;
+    if (is_name(prop, "v") || is_name(prop, "value")) return 2;
+    return -1;
+}
+
+}  // namespace
 
 ColorValue::ColorValue(float r, float g, float b, float a) : Value(&Color_class), r(r), g(g), b(b), a(a) {}
 
@@ -295,6 +375,11 @@ Value* ColorValue::get_property(Value** arg_list, int count) {
     if (is_name(prop, "g") || is_name(prop, "green")) return Float::intern(g);
     if (is_name(prop, "b") || is_name(prop, "blue")) return Float::intern(b);
     if (is_name(prop, "a") || is_name(prop, "alpha")) return Float::intern(a);
+    if (int i = hsv_index(prop); i >= 0) {
+        float hsv[3];
+        to_hsv(this, hsv);
+        return Float::intern(hsv[i]);
+    }
     return Value::get_property(arg_list, count);
 }
 
@@ -305,7 +390,13 @@ Value* ColorValue::set_property(Value** arg_list, int count) {
     else if (is_name(prop, "g") || is_name(prop, "green")) channel = &g;
     else if (is_name(prop, "b") || is_name(prop, "blue")) channel = &b;
     else if (is_name(prop, "a") || is_name(prop, "alpha")) channel = &a;
-    else return Value::set_property(arg_list, count);
+    else if (int i = hsv_index(prop); i >= 0) {
+        float hsv[3];
+        to_hsv(this, hsv);
+        hsv[i] = arg_list[0]->to_float();
+        from_hsv(this, hsv);
+        return arg_list[0];
+    } else return Value::set_property(arg_list, count);
     *channel = arg_list[0]->to_float();
     return arg_list[0];
 }

@@ -100,10 +100,13 @@ Value* addRollout_cf(Value** arg_list, int count) {
     return ok;
 }
 
+// removeRollout rollout [floater]: without a floater, from the one that
+// holds it (the platform's command panel holds none here).
 Value* removeRollout_cf(Value** arg_list, int count) {
-    check_arg_count(removeRollout, 2, count);
+    if (count != 1 && count != 2) throw ArgCountError("removeRollout", 2, count);
     Rollout* ro = rollout_arg("removeRollout", arg_list[0]);
-    floater_arg("removeRollout", arg_list[1])->remove_rollout(ro);
+    RolloutFloater* from = count == 2 ? floater_arg("removeRollout", arg_list[1]) : ro->rof;
+    if (from) from->remove_rollout(ro);
     return ok;
 }
 

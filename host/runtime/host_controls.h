@@ -37,6 +37,13 @@
 //   subRollout                 .rollouts; addSubRollout, removeSubRollout
 //   timer                      interval: active:; .interval .active .ticks;
 //                              tick (no window)
+//   imgTag                     bitmap: opacity: transparent: style:; click,
+//                              dblclick, lbuttondown/up, rbuttonup pos flags
+//   hyperLink                  address: color: hoverColor: visitedColor:;
+//                              .address .visited, the colours
+//   angle                      diameter: degrees: radians: range:
+//                              startDegrees: dir: color:; the same
+//                              properties; changed degrees
 //   activeXControl, dotNetControl, curveControl   an empty frame; other properties read
 //                              undefined and take any value
 #pragma once
@@ -124,6 +131,16 @@ private:
     Value* tooltip_ = nullptr;  // set by a script; else the declared tooltip:
 };
 
+// Pointer input of one window with the point in its client area: presses,
+// releases, double clicks and moves go to on_pointer (errors to the
+// listener as the control's).
+class PointerWatcher {
+public:
+    virtual ~PointerWatcher() = default;
+    virtual void on_pointer(HWND hwnd, UINT message, WPARAM keys, POINT at) = 0;
+};
+void watch_pointer(HWND hwnd, PointerWatcher* watcher, RolloutControl* control);
+
 // A label's height for the control's font.
 int caption_height(HWND parent);
 
@@ -142,3 +159,4 @@ RolloutControl* make_control(Value* name, Value* caption, Value** props, int cou
 create_fn standard_control_factory(Value* keyword);
 create_fn value_control_factory(Value* keyword);
 create_fn list_control_factory(Value* keyword);
+create_fn display_control_factory(Value* keyword);

@@ -1,4 +1,4 @@
-// bitmap, subRollout, timer, and the placeholders for activeXControl,
+// bitmap, imgTag, subRollout, timer, and the placeholders for activeXControl,
 // dotNetControl and curveControl; addSubRollout and removeSubRollout.
 
 #include "control_images.h"
@@ -6,12 +6,14 @@
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/streams.h"
+#include "maxscript/threads.h"
 
 #include <algorithm>
 
 namespace {
 
 ValueMetaClass BitmapControl_class("BitmapControl", &RolloutControl_class);
+ValueMetaClass ImgTagControl_class("ImgTag", &RolloutControl_class);
 ValueMetaClass SubRolloutControl_class("SubRollout", &RolloutControl_class);
 ValueMetaClass TimerControl_class("Timer", &RolloutControl_class);
 ValueMetaClass ActiveXControl_class("ActiveXControl", &RolloutControl_class);
@@ -19,6 +21,7 @@ ValueMetaClass DotNetControl_class("dotNetControl", &RolloutControl_class);
 ValueMetaClass CurveControl_class("CurveControl", &RolloutControl_class);
 
 const ControlKind bitmap_kind{&BitmapControl_class, "Static", SS_BITMAP | SS_REALSIZECONTROL, "center", 0, 0};
+const ControlKind imgtag_kind{&ImgTagControl_class, "Static", SS_BITMAP | SS_REALSIZECONTROL | SS_NOTIFY, "left", 0, 0};
 const ControlKind subrollout_kind{
     &SubRolloutControl_class, "Static", WS_CLIPCHILDREN | SS_ETCHEDFRAME, "left", -1, 100};
 const ControlKind timer_kind{&TimerControl_class, "", 0, "left", 0, 0};
@@ -30,8 +33,8 @@ const ControlKind curve_kind{&CurveControl_class, "Static", SS_ETCHEDFRAME, "lef
 // control (its own size by default, 50 x 50 without an image).
 class BitmapControl : public HostControl {
 public:
-    BitmapControl(Value* name, Value* caption, Value** props, int count)
-        : HostControl(bitmap_kind, name, caption, props, count) {
+    BitmapControl(Value* name, Value* caption, Value** props, int count, const ControlKind& kind = bitmap_kind)
+        : HostControl(kind, name, caption, props, count) {
         source_ = param("bitmap", &MAXBitMap_class, nullptr);
         if (!source_) source_ = param("fileName", &String_class, nullptr);
     }
@@ -87,6 +90,89 @@ private:
 
     Value* source_ = nullptr;  // traced while the constructor still makes values
     GdiObject<HBITMAP> image_;  // shown by the window, owned here
+};
+
+// An image that takes the pointer: lbuttondown, lbuttonup, rbuttondown,
+// rbuttonup (pos flags), click (after lbuttonup), dblclick and mouseover
+// on the first move over it. opacity:, transparent: and style: are kept;
+// the image shows as it is.
+class ImgTagControl : public BitmapControl, public PointerWatcher {
+public:
+    ImgTagControl(Value* name, Value* caption, Value** props, int count)
+        : BitmapControl(name, caption, props, count, imgtag_kind) {
+        opacity_ = std::clamp(float_param("opacity", 1), 0.0f, 1.0f);
+        transparent_ = param("transparent", &Color_class, nullptr);
+        style_ = param("style", &Name_class, nullptr);
+    }
+
+    Value* get_property(Value** arg_list, int count) override {
+        Value* prop = arg_list[0];
+        if (prop == Name::intern("opacity")) return Float::intern(opacity_);
+        if (prop == Name::intern("transparent")) return transparent_ ? transparent_ : undefined;
+        if (prop == Name::intern("style")) return style_ ? style_ : Name::intern("bmp_stretch");
+        return BitmapControl::get_property(arg_list, count);
+    }
+
+    Value* set_property(Value** arg_list, int count) override {
+        Value* v = arg_list[0];
+        Value* prop = arg_list[1];
+        if (prop == Name::intern("opacity")) {
+            float o = v->to_float();
+            if (o < 0 || o > 1) throw RuntimeError("imgTag opacity: wants a number from 0 to 1, got: ", v);
+            opacity_ = o;
+        } else if (prop == Name::intern("transparent")) {
+            if (v != undefined && v->tag != &Color_class) throw TypeError("transparent", v, &Color_class);
+            transparent_ = v == undefined ? nullptr : v;
+        } else if (prop == Name::intern("style")) {
+            if (v->tag != &Name_class) throw TypeError("style", v, &Name_class);
+            style_ = v;
+        } else {
+            return BitmapControl::set_property(arg_list, count);
+        }
+        return v;
+    }
+
+    void gc_trace() override {
+        BitmapControl::gc_trace();
+        gc_mark(transparent_);
+        gc_mark(style_);
+    }
+
+protected:
+    void create_windows(const std::string& text, const layout_data& pos) override {
+        BitmapControl::create_windows(text, pos);
+        watch_pointer(control_window(), this, this);
+        pointer_over_ = false;
+    }
+
+    void on_pointer(HWND hwnd, UINT message, WPARAM keys, POINT at) override {
+        if (message == WM_MOUSEMOVE) {
+            if (pointer_over_) return;
+            pointer_over_ = true;
+            event(parent_rollout, "mouseover");
+            return;
+        }
+        const char* which = message == WM_LBUTTONDOWN   ? "lbuttondown"
+                            : message == WM_LBUTTONUP   ? "lbuttonup"
+                            : message == WM_RBUTTONDOWN ? "rbuttondown"
+                            : message == WM_RBUTTONUP   ? "rbuttonup"
+                                                        : nullptr;
+        if (message == WM_LBUTTONDBLCLK) {
+            event(parent_rollout, "dblclick");
+            return;
+        }
+        ScopedAllocFrame frame;
+        Value* args[] = {root_in_frame(new (GC_IN_HEAP) Point2Value(static_cast<float>(at.x), static_cast<float>(at.y))),
+                         Integer::intern(static_cast<int>(keys))};
+        run_event_handler(parent_rollout, Name::intern(which), args, 2);
+        if (message == WM_LBUTTONUP && IsWindow(hwnd)) event(parent_rollout, "click");
+    }
+
+private:
+    float opacity_ = 1;
+    Value* transparent_ = nullptr;
+    Value* style_ = nullptr;
+    bool pointer_over_ = false;
 };
 
 // A frame that holds rollouts (addSubRollout), stacked at its full width.
@@ -276,10 +362,16 @@ Primitive removeSubRollout_pf("removeSubRollout", removeSubRollout_cf);
 
 }  // namespace
 
+bool is_placeholder_control(Value* v) {
+    return v->tag == &ActiveXControl_class || v->tag == &DotNetControl_class || v->tag == &CurveControl_class;
+}
+
 create_fn standard_control_factory(Value* keyword) {
     if (create_fn f = value_control_factory(keyword)) return f;
     if (create_fn f = list_control_factory(keyword)) return f;
     if (keyword == Name::intern("bitmap")) return make_control<BitmapControl>;
+    if (keyword == Name::intern("imgTag")) return make_control<ImgTagControl>;
+    if (create_fn f = display_control_factory(keyword)) return f;
     if (keyword == Name::intern("subRollout")) return make_control<SubRolloutControl>;
     if (keyword == Name::intern("timer")) return make_control<TimerControl>;
     if (keyword == Name::intern("activeXControl")) return make_kind<activex_kind, PlaceholderControl>;

@@ -111,10 +111,12 @@ int untaken_handler_errors() { return handler_errors.load(); }
 int take_handler_errors() { return handler_errors.exchange(0); }
 
 void report_handler_error(Value* item, Value* event, const char* what) {
+    std::string where = take_error_position();
     handler_errors++;
     CharStream* out = the_listener();
     CharStream::Lock lock(out);
     out->printf("-- Error occurred in %s.%s()\n%s\n", item_text(item).c_str(), item_text(event).c_str(), what);
+    if (!where.empty()) out->printf("-- Error occurred in %s\n", where.c_str());
     out->flush();
 }
 

@@ -6,12 +6,65 @@
 #include "maxscript/values.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 ValueMetaClass Matrix3Value_class("Matrix3");
 ValueMetaClass QuatValue_class("Quat");
 ValueMetaClass MAXNode_class("Node");
 ValueMetaClass Dummy_class("Dummy");
+
+namespace {
+
+ValueMetaClass GeometryClass_class("GeometryClass");
+ValueMetaClass Helper_class("Helper");
+ValueMetaClass Camera_class("Camera");
+ValueMetaClass Light_class("Light");
+ValueMetaClass Shape_class("Shape");
+
+ValueMetaClass Box_class("Box"), Sphere_class("Sphere"), Cylinder_class("Cylinder"), Cone_class("Cone"),
+    Plane_class("Plane"), Teapot_class("Teapot"), Torus_class("Torus"), GeoSphere_class("GeoSphere"),
+    Tube_class("Tube"), Pyramid_class("Pyramid"), Point_class("Point"), FreeCamera_class("FreeCamera"),
+    TargetCamera_class("TargetCamera"), Omnilight_class("Omnilight"), Circle_class("Circle"),
+    Rectangle_class("Rectangle");
+
+NodePropertyExtension node_extension = nullptr;
+
+}  // namespace
+
+const std::vector<ObjectClass>& object_classes() {
+    static const std::vector<ObjectClass> classes = {
+        {&Dummy_class, &Helper_class, {}},
+        {&Box_class, &GeometryClass_class,
+         {{"length", 25}, {"width", 25}, {"height", 25}, {"lengthsegs", 1}, {"widthsegs", 1}, {"heightsegs", 1}}},
+        {&Sphere_class, &GeometryClass_class, {{"radius", 25}, {"segs", 32}, {"hemisphere", 0}}},
+        {&Cylinder_class, &GeometryClass_class,
+         {{"radius", 15}, {"height", 25}, {"heightsegs", 5}, {"capsegs", 1}, {"sides", 18}}},
+        {&Cone_class, &GeometryClass_class, {{"radius1", 15}, {"radius2", 0}, {"height", 25}, {"sides", 24}}},
+        {&Plane_class, &GeometryClass_class, {{"length", 25}, {"width", 25}, {"lengthsegs", 4}, {"widthsegs", 4}}},
+        {&Teapot_class, &GeometryClass_class, {{"radius", 25}, {"segs", 4}}},
+        {&Torus_class, &GeometryClass_class, {{"radius1", 25}, {"radius2", 10}, {"segs", 24}, {"sides", 12}}},
+        {&GeoSphere_class, &GeometryClass_class, {{"radius", 25}, {"segs", 4}}},
+        {&Tube_class, &GeometryClass_class, {{"radius1", 15}, {"radius2", 10}, {"height", 25}, {"sides", 18}}},
+        {&Pyramid_class, &GeometryClass_class, {{"width", 25}, {"depth", 25}, {"height", 25}}},
+        {&Point_class, &Helper_class, {{"size", 20}}},
+        {&FreeCamera_class, &Camera_class, {{"fov", 45}, {"nearclip", 1}, {"farclip", 1000}}},
+        {&TargetCamera_class, &Camera_class, {{"fov", 45}, {"nearclip", 1}, {"farclip", 1000}}},
+        {&Omnilight_class, &Light_class, {{"multiplier", 1}}},
+        {&Circle_class, &Shape_class, {{"radius", 25}}},
+        {&Rectangle_class, &Shape_class, {{"length", 25}, {"width", 25}}},
+    };
+    if (classes.size() != object_class_count) std::abort();  // the interpreter makes one constructor each
+    return classes;
+}
+
+const ObjectClass* object_class_of(INode* node) {
+    for (const ObjectClass& c : object_classes())
+        if (_stricmp(c.cls->name, node->ObjectClassName()) == 0) return &c;
+    return &object_classes().front();
+}
+
+void set_node_property_extension(NodePropertyExtension extension) { node_extension = extension; }
 
 // Values of every other class have none of these forms.
 INode* Value::to_node() { throw ConversionError(this, "Node"); }
@@ -140,12 +193,19 @@ void MAXNode::sprin1(CharStream* s) {
 
 Value* MAXNode::classOf_vf(Value**, int count) {
     if (count != 0) throw ArgCountError("classOf", 1, count + 1);
-    node();  // a deleted node has no class to tell
-    return &Dummy_class;
+    return object_class_of(node())->cls;  // a deleted node has no class to tell
 }
 
-// Every node here holds a dummy object.
-BOOL MAXNode::is_kind_of(ValueMetaClass* cls) { return cls == &Dummy_class || Value::is_kind_of(cls); }
+Value* MAXNode::superClassOf_vf(Value**, int count) {
+    if (count != 0) throw ArgCountError("superClassOf", 1, count + 1);
+    return object_class_of(node())->superclass;
+}
+
+BOOL MAXNode::is_kind_of(ValueMetaClass* cls) {
+    INode* n = GetINodeByHandle(handle);
+    if (n && (cls == object_class_of(n)->cls || cls == object_class_of(n)->superclass)) return TRUE;
+    return Value::is_kind_of(cls);
+}
 
 INode* MAXNode::to_node() { return node(); }
 ReferenceTarget* MAXNode::to_reftarg() { return node(); }
@@ -160,8 +220,29 @@ Value* MAXNode::get_property(Value** arg_list, int count) {
     if (is_name(prop, "objectOffsetPos")) return new (GC_IN_HEAP) Point3Value(n->GetObjOffsetPos());
     if (is_name(prop, "objectOffsetRot")) return new (GC_IN_HEAP) QuatValue(n->GetObjOffsetRot());
     if (is_name(prop, "objectOffsetScale")) return new (GC_IN_HEAP) Point3Value(n->GetObjOffsetScale().s);
+    if (is_name(prop, "wirecolor")) return ColorValue::intern(n->GetWireColor());
+    if (is_name(prop, "isHidden")) return bool_result(n->IsHidden());
+    if (is_name(prop, "isFrozen")) return bool_result(n->IsFrozen());
+    for (const auto& [param, def] : object_class_of(n)->params)
+        if (is_name(prop, param)) {
+            float v = def;
+            n->GetObjectParam(param, v);
+            return Float::intern(v);
+        }
+    if (node_extension)
+        if (Value* v = node_extension(this, prop, nullptr)) return v;
     return Value::get_property(arg_list, count);
 }
+
+namespace {
+
+const char* object_param(INode* n, Value* prop) {
+    for (const auto& param : object_class_of(n)->params)
+        if (is_name(prop, param.first)) return param.first;
+    return nullptr;
+}
+
+}  // namespace
 
 Value* MAXNode::set_property(Value** arg_list, int count) {
     Value* value = arg_list[0];
@@ -184,7 +265,15 @@ Value* MAXNode::set_property(Value** arg_list, int count) {
         ScaleValue scale;
         scale.s = value->to_point3();
         n->SetObjOffsetScale(scale);
-    } else {
+    } else if (is_name(prop, "wirecolor")) {
+        n->SetWireColor(value->to_colorref());
+    } else if (is_name(prop, "isHidden")) {
+        n->Hide(value->to_bool());
+    } else if (is_name(prop, "isFrozen")) {
+        n->Freeze(value->to_bool());
+    } else if (const char* param = object_param(n, prop)) {
+        n->SetObjectParam(param, value->to_float());
+    } else if (!node_extension || !node_extension(this, prop, value)) {
         return Value::set_property(arg_list, count);
     }
     return value;

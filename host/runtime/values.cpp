@@ -18,6 +18,7 @@ ValueMetaClass Array_class("Array");
 ValueMetaClass Point2_class("Point2");
 ValueMetaClass BitArray_class("BitArray");
 ValueMetaClass Point3_class("Point3");
+ValueMetaClass Point4_class("Point4");
 ValueMetaClass Color_class("Color");
 ValueMetaClass Boolean_class("BooleanClass");
 ValueMetaClass Undefined_class("UndefinedClass");
@@ -27,12 +28,18 @@ ValueMetaClass KeyArgMarker_class("KeyArgMarkerClass");
 ValueMetaClass Primitive_class("Primitive");
 ValueMetaClass Struct_class("StructDef");
 
-Singleton undefined_value(&Undefined_class, "undefined");
-Singleton ok_value(&Ok_class, "ok");
-Singleton unsupplied_value(&Unsupplied_class, "unsupplied");
-Singleton keyarg_marker_value(&KeyArgMarker_class, "keyarg_marker");
-Boolean true_value_obj(true);
-Boolean false_value_obj(false);
+// The singletons are made before the library's other static objects: their
+// initialisers put them in globals, and a collection then (at every
+// allocation under MXS_GC_STRESS) traces them. Their classes are only
+// pointed at.
+#define FIRST __attribute__((init_priority(101)))
+Singleton undefined_value FIRST(&Undefined_class, "undefined");
+Singleton ok_value FIRST(&Ok_class, "ok");
+Singleton unsupplied_value FIRST(&Unsupplied_class, "unsupplied");
+Singleton keyarg_marker_value FIRST(&KeyArgMarker_class, "keyarg_marker");
+Boolean true_value_obj FIRST(true);
+Boolean false_value_obj FIRST(false);
+#undef FIRST
 
 // ---- Value ----
 

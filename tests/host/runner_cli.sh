@@ -86,10 +86,9 @@ expect "text nested too deeply" nonzero "^-- Runtime error: stack overflow" -- "
 # Hostile arithmetic and literals: script errors or wrapped values, never a crash.
 expect "most negative integer divided by -1" 0 '^-2147483648$' -- "$winerun" "$host" -e '(2147483647 + 1) / -1'
 expect "the most negative literal" 0 '^-2147483648$' -- "$winerun" "$host" -e '-2147483648'
-expect "a literal beyond 32 bits" nonzero "^-- Syntax error: at 99999999999, integer out of range" -- \
-    "$winerun" "$host" -e '99999999999'
-expect "2147483648 without a minus" nonzero "^-- Syntax error: at 2147483648, integer out of range" -- \
-    "$winerun" "$host" -e '2147483648'
+# Literals beyond 32 bits read as floats, as the platform's later versions read them.
+expect "a literal beyond 32 bits" 0 '^1e+11$' -- "$winerun" "$host" -e '99999999999'
+expect "2147483648 without a minus" 0 '^2\.14748e+09$' -- "$winerun" "$host" -e '2147483648'
 # The process default stack is small (each thread reserves it); only the
 # interpreter's own thread is deep, as the recursion tests above show.
 if objdump -p "$host" 2>/dev/null | grep -q "SizeOfStackReserve.*00100000"; then
@@ -130,6 +129,24 @@ else
     sed 's/^/     /' "$work/out"
     failures=$((failures + 1))
 fi
+# A handler's error names the line it was raised on, and the next error its
+# own; what the host cannot offer fails the run from a handler too, and not
+# when the script catches it.
+printf 'rollout r "R" (\n  button b "B"\n  on r open do r.missing\n)\n(createDialog r; destroyDialog r; undefined + 1)\n' \
+    >"$work/lines.ms"
+expect "a handler's error names its line" nonzero "^-- Error occurred in line 3 of Z:$work/lines.ms" -- \
+    "$winerun" "$host" "Z:$work/lines.ms"
+expect "the next error names its own line" nonzero "^-- Error occurred in line 5 of Z:$work/lines.ms" -- \
+    "$winerun" "$host" "Z:$work/lines.ms"
+printf 'rollout r "R" (\n  on r open do dotNetObject "System.Timers.Timer"\n)\ncreateDialog r\ndestroyDialog r\n' \
+    >"$work/limit.ms"
+expect "what the host cannot offer, in a handler, fails the run" nonzero \
+    "^-- Runtime error: dotNetObject: .NET is not available in this host" -- "$winerun" "$host" "Z:$work/limit.ms"
+expect "what the host cannot offer, caught, does not" 0 '^"caught"' -- \
+    "$winerun" "$host" -e 'try (shellLaunch "notepad.exe" "") catch ("caught")'
+expect "a node event callback says it never runs" 0 \
+    "^-- NodeEventCallback: this host's scene sends no node events; its functions are never called" -- \
+    "$winerun" "$host" -e 'fn on_sel ev nodes = (); NodeEventCallback selectionChanged:on_sel'
 
 printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
 "$winerun" "$host" <"$work/listener.in" >"$work/out" 2>&1

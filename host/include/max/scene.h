@@ -84,8 +84,24 @@ public:
     unsigned long GetHandle() const { return handle_; }
     const char* GetName() const { return name_.c_str(); }
     void SetName(const char* name);
-    // The class of the node's object ("Dummy").
+    // The class of the node's object ("Dummy", "Box", "Sphere"...).
     const char* ObjectClassName() const { return object_class_.c_str(); }
+
+    // The object's parameters by name (radius, length...); false when it
+    // has none of that name.
+    bool GetObjectParam(const char* name, float& value) const;
+    void SetObjectParam(const char* name, float value);
+
+    // Display and organisation: hidden, frozen, the wireframe colour and
+    // the name of the layer the node is on ("0" at first).
+    bool IsHidden() const { return hidden_; }
+    void Hide(bool hide) { hidden_ = hide; }
+    bool IsFrozen() const { return frozen_; }
+    void Freeze(bool freeze) { frozen_ = freeze; }
+    DWORD GetWireColor() const { return wire_color_; }
+    void SetWireColor(DWORD color) { wire_color_ = color; }
+    const char* GetLayerName() const { return layer_.c_str(); }
+    void SetLayerName(const char* layer) { layer_ = layer ? layer : "0"; }
 
     // The node's own transform: where its pivot lies in the world.
     Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr);
@@ -111,12 +127,19 @@ private:
     Point3 offset_pos_;
     Quat offset_rot_;
     ScaleValue offset_scale_;
+    std::vector<std::pair<std::string, float>> object_params_;
+    bool hidden_ = false, frozen_ = false;
+    DWORD wire_color_ = 0x00E6E6E6;
+    std::string layer_ = "0";
 };
 
 // A new dummy node with its transform at pos, owned by the scene. Its
 // handle is unique in the session; null or "" names it "Dummy001",
 // "Dummy002" and so on.
 CORE_API INode* CreateDummyNode(const char* name, const Point3& pos);
+// A new node holding an object of the class (its parameters unset), named
+// like a dummy after its class ("Box001") when name is null or "".
+CORE_API INode* CreateObjectNode(const char* object_class, const char* name, const Point3& pos);
 // Removes the node from the scene and destroys it with its app data.
 CORE_API void DeleteNode(INode* node);
 CORE_API INode* GetINodeByHandle(unsigned long handle);  // null when gone

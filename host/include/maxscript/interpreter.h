@@ -41,6 +41,11 @@ MXS_API bool script_is_incomplete(const std::string& text);
 // "line 12 of test.ms": where the calling thread's script is, for reports.
 MXS_API std::string script_position();
 
+// Where the error being unwound was raised, in the same form, or empty;
+// taken by whoever reports the error, so a caught error's place is not
+// given for the next one.
+MXS_API std::string take_error_position();
+
 // Assertions the assert_* functions have made in this process.
 struct AssertionCounts {
     int passed;

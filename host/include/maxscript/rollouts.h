@@ -39,10 +39,11 @@
 // every control in order until one answers TRUE.
 //
 // Errors raised by a handler that runs from a window message are written to
-// the listener ("-- Error occurred in b.pressed()" and the error line);
-// nothing crosses a window procedure. Each such report fails the run (the
-// runner's exit status) unless the script takes it back with
-// uitest.takeHandlerErrors(), as a test that provokes one does. Errors while opening (a control's
+// the listener ("-- Error occurred in b.pressed()", the error line, then
+// the line of the script where it was raised); nothing crosses a window
+// procedure. Each such report fails the run (the runner's exit status)
+// unless the script takes it back with uitest.takeHandlerErrors(), as a
+// test that provokes one does. Errors while opening (a control's
 // create_control_windows) reach the script that opened the rollout; the
 // half-built window is destroyed.
 //
@@ -276,3 +277,8 @@ MXS_API void close_everything_open();
 
 // The rollout whose window hwnd is, or null.
 MXS_API Rollout* rollout_of_window(HWND hwnd);
+
+// A control that stands in for a hosted component this host lacks
+// (activeXControl, dotNetControl, curveControl): its members read undefined and calling
+// one gives undefined, so the rest of the rollout goes on.
+MXS_API bool is_placeholder_control(Value* v);

@@ -13,6 +13,9 @@
 
 #include "max/scene.h"
 
+#include <utility>
+#include <vector>
+
 extern MXS_API ValueMetaClass Matrix3Value_class;  // "Matrix3"
 extern MXS_API ValueMetaClass QuatValue_class;     // "Quat"
 extern MXS_API ValueMetaClass MAXNode_class;       // "Node"
@@ -58,9 +61,29 @@ public:
     void sprin1(CharStream* s) override;
     Value* classOf_vf(Value** arg_list, int count) override;  // the object's class: Dummy
     BOOL is_kind_of(ValueMetaClass* cls) override;
+    Value* superClassOf_vf(Value** arg_list, int count) override;
     INode* to_node() override;
     ReferenceTarget* to_reftarg() override;
     Value* get_property(Value** arg_list, int count) override;
     Value* set_property(Value** arg_list, int count) override;
     BOOL equals(Value* other) override;
 };
+
+// The classes of the scene's objects (Box, Sphere, Point, FreeCamera...),
+// each under its superclass (GeometryClass, Helper, Camera, Light,
+// Shape) with its parameters and their defaults; a node reads and sets
+// its object's parameters as properties, and .wirecolor, .isHidden,
+// .isFrozen too.
+struct ObjectClass {
+    ValueMetaClass* cls;
+    ValueMetaClass* superclass;
+    std::vector<std::pair<const char*, float>> params;
+};
+constexpr size_t object_class_count = 17;
+MXS_API const std::vector<ObjectClass>& object_classes();  // object_class_count of them, Dummy first
+MXS_API const ObjectClass* object_class_of(INode* node);
+
+// Node properties kept by the interpreter (layer, material): the value of
+// a property (value null) or the value set; null for a name it does not keep.
+typedef Value* (*NodePropertyExtension)(MAXNode* node, Value* property, Value* value);
+MXS_API void set_node_property_extension(NodePropertyExtension extension);

@@ -136,6 +136,7 @@ extern MXS_API ValueMetaClass Name_class;
 extern MXS_API ValueMetaClass Array_class;
 extern MXS_API ValueMetaClass Point2_class;
 extern MXS_API ValueMetaClass Point3_class;
+extern MXS_API ValueMetaClass Point4_class;
 extern MXS_API ValueMetaClass Color_class;
 extern MXS_API ValueMetaClass Boolean_class;
 extern MXS_API ValueMetaClass Undefined_class;

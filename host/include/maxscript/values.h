@@ -18,6 +18,7 @@ public:
     int to_int() override;
     float to_float() override;
     BOOL equals(Value* other) override;
+    Value* get_property(Value** arg_list, int count) override;  // as a time: frame, ticks
 };
 
 class MXS_API Float : public Value {
@@ -31,6 +32,7 @@ public:
     int to_int() override;
     float to_float() override;
     BOOL equals(Value* other) override;
+    Value* get_property(Value** arg_list, int count) override;  // as a time: frame, ticks
 };
 
 class MXS_API String : public Value {
@@ -99,7 +101,21 @@ public:
     Point3 p;
 
     void sprin1(CharStream* s) override;
+    Point2 to_point2() override;  // x and y
     Point3 to_point3() override;
+    Value* get_property(Value** arg_list, int count) override;
+    Value* set_property(Value** arg_list, int count) override;
+    BOOL equals(Value* other) override;
+};
+
+// [x, y, z, w]: four floats (a colour with its alpha, a plane).
+class MXS_API Point4Value : public Value {
+public:
+    Point4Value(float x, float y, float z, float w);
+    float c[4];
+
+    void sprin1(CharStream* s) override;
+    Point3 to_point3() override;  // x, y and z
     Value* get_property(Value** arg_list, int count) override;
     Value* set_property(Value** arg_list, int count) override;
     BOOL equals(Value* other) override;

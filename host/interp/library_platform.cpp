@@ -1,0 +1,144 @@
+// What tools ask of the platform around them: text extents, prompts,
+// the language, node event callbacks (which never fire here), and the
+// parts this host does not offer (.NET, starting other programs), which
+// say so in one error.
+
+#include "evaluator.h"
+
+#include "maxscript/errors.h"
+#include "maxscript/primitives.h"
+#include "maxscript/streams.h"
+#include "maxscript/threads.h"
+#include "maxscript/values.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// getTextExtent "text": the text's width and height in the interface's font.
+Value* getTextExtent_cf(Value** arg_list, int count) {
+    check_arg_count(getTextExtent, 1, count);
+    std::string text = arg_list[0]->to_string();
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return new (GC_IN_HEAP) Point2Value(static_cast<float>(size.cx), static_cast<float>(size.cy));
+}
+
+// The platform's status-bar prompts: this host has no status bar, so a
+// prompt is checked and shows nowhere.
+Value* prompt_text(const char* fn, Value** arg_list, int count, int least, int most) {
+    int n = count_positional_args(arg_list, count);
+    if (n < least || n > most) throw ArgCountError(fn, least, n);
+    if (n > 0) arg_list[0]->to_string();
+    if (n > 1) arg_list[1]->to_int();
+    return ok;
+}
+
+Value* displayTempPrompt_cf(Value** arg_list, int count) {
+    return prompt_text("displayTempPrompt", arg_list, count, 2, 2);
+}
+Value* removeTempPrompt_cf(Value** arg_list, int count) { return prompt_text("removeTempPrompt", arg_list, count, 0, 0); }
+Value* pushPrompt_cf(Value** arg_list, int count) { return prompt_text("pushPrompt", arg_list, count, 1, 1); }
+Value* popPrompt_cf(Value** arg_list, int count) { return prompt_text("popPrompt", arg_list, count, 0, 0); }
+Value* replacePrompt_cf(Value** arg_list, int count) { return prompt_text("replacePrompt", arg_list, count, 1, 1); }
+
+// sysInfo.GetMaxLanguage: #(language id, abbreviation, name).
+Value* getMaxLanguage_cf(Value** arg_list, int count) {
+    check_arg_count(sysInfo.GetMaxLanguage, 0, count);
+    ScopedAllocFrame frame;
+    auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(3)));
+    a->append(Integer::intern(1033));
+    a->append(new (GC_IN_HEAP) String("ENU"));
+    a->append(new (GC_IN_HEAP) String("English (United States)"));
+    return a;
+}
+
+ValueMetaClass NodeEventCallback_class("NodeEventCallback");
+
+// NodeEventCallback event:fn ... : keeps its functions and settings; the
+// scene here sends no node events, so none of them is ever called.
+class NodeEventCallbackValue : public Value {
+public:
+    NodeEventCallbackValue() : Value(&NodeEventCallback_class) {}
+    std::vector<Value*> settings;  // name, value, ...
+    bool enabled = true;
+
+    Value* get_property(Value** arg_list, int count) override {
+        Value* prop = arg_list[0];
+        if (prop == Name::intern("enabled")) return bool_result(enabled);
+        for (size_t i = 0; i + 1 < settings.size(); i += 2)
+            if (settings[i] == prop) return settings[i + 1];
+        return Value::get_property(arg_list, count);
+    }
+
+    Value* set_property(Value** arg_list, int count) override {
+        if (arg_list[1] != Name::intern("enabled")) return Value::set_property(arg_list, count);
+        enabled = arg_list[0]->to_bool();
+        return arg_list[0];
+    }
+
+    void gc_trace() override {
+        for (Value* v : settings) gc_mark(v);
+    }
+
+    void sprin1(CharStream* s) override { s->puts("NodeEventCallback"); }
+};
+
+Value* make_node_event_callback(Value** arg_list, int count) {
+    int n = count_positional_args(arg_list, count);
+    if (n != 0) throw ArgCountError("NodeEventCallback", 0, n);
+    CharStream* out = the_listener();
+    {
+        CharStream::Lock lock(out);
+        out->puts("-- NodeEventCallback: this host's scene sends no node events; its functions are never called\n");
+        out->flush();
+    }
+    ScopedAllocFrame frame;  // the first reading of a setting's name may make it
+    auto* cb = static_cast<NodeEventCallbackValue*>(root_in_frame(new (GC_IN_HEAP) NodeEventCallbackValue));
+    for (int i = n + 1; i + 1 < count; i += 2) {
+        Value* setting = arg_list[i + 1];
+        if (arg_list[i] == Name::intern("enabled")) cb->enabled = setting->to_bool();
+        cb->settings.push_back(arg_list[i]);
+        cb->settings.push_back(setting);
+    }
+    return cb;
+}
+
+[[noreturn]] void not_offered(const char* fn, const char* what) {
+    throw RuntimeError(std::string(fn) + ": " + what + " not available in this host");
+}
+
+Value* dotNetClass_cf(Value**, int) { not_offered("dotNetClass", ".NET is"); }
+Value* dotNetObject_cf(Value**, int) { not_offered("dotNetObject", ".NET is"); }
+Value* dotNet_loadAssembly_cf(Value**, int) { not_offered("dotNet.loadAssembly", ".NET is"); }
+Value* dotNet_addEventHandler_cf(Value**, int) { not_offered("dotNet.addEventHandler", ".NET is"); }
+// Opening documents and addresses in other programs (a browser, the
+// file explorer) would reach past the host.
+Value* shellLaunch_cf(Value**, int) { not_offered("shellLaunch", "starting other programs is"); }
+
+Primitive getTextExtent_p("getTextExtent", getTextExtent_cf);
+Primitive displayTempPrompt_p("displayTempPrompt", displayTempPrompt_cf);
+Primitive removeTempPrompt_p("removeTempPrompt", removeTempPrompt_cf);
+Primitive pushPrompt_p("pushPrompt", pushPrompt_cf);
+Primitive popPrompt_p("popPrompt", popPrompt_cf);
+Primitive replacePrompt_p("replacePrompt", replacePrompt_cf);
+Primitive getMaxLanguage_p("GetMaxLanguage", "sysInfo", getMaxLanguage_cf);
+Primitive dotNetClass_p("dotNetClass", dotNetClass_cf);
+Primitive dotNetObject_p("dotNetObject", dotNetObject_cf);
+Primitive dotNet_loadAssembly_p("loadAssembly", "dotNet", dotNet_loadAssembly_cf);
+Primitive dotNet_addEventHandler_p("addEventHandler", "dotNet", dotNet_addEventHandler_cf);
+Primitive shellLaunch_p("shellLaunch", shellLaunch_cf);
+
+const bool classes_defined = [] {
+    define_class_constructor(&NodeEventCallback_class, make_node_event_callback);
+    return true;
+}();
+
+}  // namespace
