@@ -12,7 +12,11 @@ namespace {
 // The words on the crashed thread's stack that point into a loaded module:
 // likely return addresses, for addr2line (module file, offset from its base).
 void print_stack_code_addresses(const CONTEXT* context) {
+#ifdef _WIN64
+    auto* sp = reinterpret_cast<const uintptr_t*>(context->Rsp);
+#else
     auto* sp = reinterpret_cast<const uintptr_t*>(context->Esp);
+#endif
     MEMORY_BASIC_INFORMATION stack{};
     VirtualQuery(sp, &stack, sizeof stack);
     auto* end = reinterpret_cast<const uintptr_t*>(static_cast<const char*>(stack.BaseAddress) + stack.RegionSize);

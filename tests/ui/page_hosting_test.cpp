@@ -32,7 +32,7 @@ void open_as_page(Rollout* ro) {
 BOOL CALLBACK restore_procedure(HWND hwnd, LPARAM restored) {
     if (HANDLE old = GetPropA(hwnd, old_proc_property)) {
         RemovePropA(hwnd, old_proc_property);
-        SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(old));
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
         ++*reinterpret_cast<int*>(restored);
     }
     return TRUE;

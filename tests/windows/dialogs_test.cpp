@@ -208,7 +208,7 @@ TEST(DialogRollouts, SetBackgroundColorInstallsABrushOfTheColourOnTheControlsCla
     HWND w = label->control_window();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(call("controls.setBackgroundColor", {label, colour(10, 20, 30)}), ok);
-    auto brush = reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(GetClassLongA(w, GCL_HBRBACKGROUND)));
+    auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(w, GCLP_HBRBACKGROUND));
     LOGBRUSH described{};
     ASSERT_EQ(GetObjectA(brush, sizeof described, &described), static_cast<int>(sizeof described));
     EXPECT_EQ(described.lbColor, RGB(10, 20, 30));
