@@ -75,5 +75,12 @@ RolloutFloater* floater_arg(const char* fn, Value* v);
 // control's window, or a handle held in an Integer; null for anything else.
 HWND window_of_value(Value* v);
 
+// A window handle as a script Integer and back, alike on both word sizes:
+// window handles have 32 significant bits, so the Integer keeps the low 32
+// bits and the handle comes back sign-extended (the system's rule for
+// handles shared with 32-bit programs); 0x80000000 and above read negative.
+Value* handle_value(HWND hwnd);
+HWND handle_of_integer(int handle);
+
 // Window text as a std::string.
 std::string window_text(HWND hwnd);

@@ -392,9 +392,13 @@ HWND window_of_value(Value* v) {
     if (v->tag == &Rollout_class) return static_cast<Rollout*>(v)->page;
     if (v->tag == &RolloutFloater_class) return static_cast<RolloutFloater*>(v)->window;
     if (v->is_rolloutcontrol()) return static_cast<RolloutControl*>(v)->control_window();
-    if (v->tag == &Integer_class) return reinterpret_cast<HWND>(static_cast<INT_PTR>(v->to_int()));
+    if (v->tag == &Integer_class) return handle_of_integer(v->to_int());
     return nullptr;
 }
+
+Value* handle_value(HWND hwnd) { return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(hwnd))); }
+
+HWND handle_of_integer(int handle) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle)); }
 
 Rollout* rollout_arg(const char* fn, Value* v) {
     if (v->tag != &Rollout_class) throw TypeError(fn, v, &Rollout_class);

@@ -4,6 +4,7 @@
 #include "ui_fixture.h"
 
 #include "max/maxapi.h"
+#include "tests/window_handles.h"
 
 using namespace uitest;
 
@@ -124,7 +125,7 @@ TEST(RolloutDialog, ClosingTakesTheWindowsAndReopeningMakesNewOnesWithNewIds) {
         EXPECT_EQ(GetDlgItem(ro->page, c->control_ID), w);
         EXPECT_EQ(GetDlgCtrlID(w), c->control_ID);
     }
-    EXPECT_EQ(get(ro, "hwnd")->to_int(), static_cast<int>(reinterpret_cast<INT_PTR>(ro->page)));
+    EXPECT_EQ(get(ro, "hwnd")->to_int(), handle_integer(ro->page));
     call("destroyDialog", {ro});
 }
 
