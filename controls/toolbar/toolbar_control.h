@@ -42,10 +42,11 @@ private:
     // interface given back after it.
     CustToolbarRef toolbar;
     ScopedImageList images;
-    // The values that name the buttons of the current window; a button's id
+    // The values that name the buttons of the latest window; a button's id
     // is its value's place here plus one (0 is the separators'). An address
     // would not do: it does not fit a tool id on 64 bits, and a collected
-    // value's address goes to the next. So the values are kept marked while
-    // they name buttons, and no other value can come to stand for one.
+    // value's address goes to the next. So the values stay marked until the
+    // next opening (or the control's end), and no other value can come to
+    // stand for one of them meanwhile.
     std::vector<Value*> tool_identities;
 };

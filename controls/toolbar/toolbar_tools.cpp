@@ -36,7 +36,7 @@ ToolItem separator(int width) {
 }
 
 // Script image indices count from 1; the toolbar's from 0, -1 for none.
-// The record without its id, which the toolbar gives when it takes the button.
+// The record without its id, which the control gives when its toolbar takes the button.
 ToolItem button(int kind, Value** arg_list) {
     ToolItem tool{};
     tool.kind = kind;
