@@ -82,5 +82,12 @@ HWND window_of_value(Value* v);
 Value* handle_value(HWND hwnd);
 HWND handle_of_integer(int handle);
 
+// Whether two handles name one window: their low 32 bits agree. Wine's
+// 64-bit GetParent and GetWindow, and its dialog procedures' window
+// argument, give a handle of 0x80000000 and above zero-extended where every
+// other call gives it sign-extended, so handles from those are compared
+// this way, never with ==.
+bool same_window(HWND a, HWND b);
+
 // Window text as a std::string.
 std::string window_text(HWND hwnd);

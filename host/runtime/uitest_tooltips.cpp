@@ -30,7 +30,7 @@ struct OwnerSearch {
 
 BOOL CALLBACK note_if_owned(HWND hwnd, LPARAM lParam) {
     auto* search = reinterpret_cast<OwnerSearch*>(lParam);
-    if (GetWindow(hwnd, GW_OWNER) == search->owner) search->found.push_back(hwnd);
+    if (same_window(GetWindow(hwnd, GW_OWNER), search->owner)) search->found.push_back(hwnd);
     return TRUE;
 }
 

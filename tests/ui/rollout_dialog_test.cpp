@@ -24,7 +24,7 @@ TEST(RolloutDialog, OpensEveryBuiltinControlAsAChildOfTheDialog) {
     call("createDialog", {ro, integer(220), integer(180)});
     ASSERT_TRUE(ro->is_open());
     EXPECT_EQ(class_of(ro->page), "#32770");
-    EXPECT_EQ(GetWindow(ro->page, GW_OWNER), GetCOREInterface()->GetMAXHWnd());
+    EXPECT_EQ(sign_extended(GetWindow(ro->page, GW_OWNER)), GetCOREInterface()->GetMAXHWnd());
     EXPECT_TRUE(IsWindowVisible(ro->page));
     EXPECT_EQ(window_text_of(ro->page), "Every control");
     RECT client{};
@@ -46,7 +46,7 @@ TEST(RolloutDialog, OpensEveryBuiltinControlAsAChildOfTheDialog) {
         SCOPED_TRACE(e.item);
         HWND w = control_window(ro, e.item);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(GetParent(w), ro->page);
+        EXPECT_EQ(sign_extended(GetParent(w)), ro->page);
         EXPECT_EQ(class_of(w), e.window_class);
         EXPECT_EQ(GetWindowLongA(w, GWL_STYLE) & 0xF, e.style_bits);
         EXPECT_EQ(window_text_of(w), e.text);

@@ -24,6 +24,10 @@ Value* hwnd_to_value(HWND window) {
 
 HWND integer_to_hwnd(int handle) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle)); }  // sign-extended
 
+bool same_window(HWND a, HWND b) {
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)) == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(b));
+}
+
 namespace {
 
 struct BitmapReleaser {

@@ -22,6 +22,12 @@ HWND value_to_hwnd(Value* value);
 Value* hwnd_to_value(HWND window);
 HWND integer_to_hwnd(int handle);
 
+// Whether two handles name one window: their low 32 bits agree. Wine's
+// 64-bit GetParent and GetWindow give a handle of 0x80000000 and above
+// zero-extended where every other call gives it sign-extended, so a handle
+// from those two is compared this way, never with ==.
+bool same_window(HWND a, HWND b);
+
 // A screen-compatible bitmap, owned by the caller, from a script bitmap or
 // a String naming a bitmap file; null for any other value or a file that
 // does not load. size, when given, receives the picture's width and height
