@@ -2,41 +2,26 @@
 
 #include "maxscript/maxscript.h"
 
+#include "code_addresses.h"
+
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
 
 namespace {
 
-// The words on the crashed thread's stack that point into a loaded module:
-// likely return addresses, for addr2line (module file, offset from its base).
-void print_stack_code_addresses(const CONTEXT* context) {
-#ifdef _WIN64
-    auto* sp = reinterpret_cast<const uintptr_t*>(context->Rsp);
-#else
-    auto* sp = reinterpret_cast<const uintptr_t*>(context->Esp);
-#endif
-    MEMORY_BASIC_INFORMATION stack{};
-    VirtualQuery(sp, &stack, sizeof stack);
-    auto* end = reinterpret_cast<const uintptr_t*>(static_cast<const char*>(stack.BaseAddress) + stack.RegionSize);
-    int shown = 0;
-    for (; sp < end && shown < 24; sp++) {
-        HMODULE module = nullptr;
-        if (*sp < 0x10000) continue;
-        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                reinterpret_cast<LPCSTR>(*sp), &module))
-            continue;
-        char name[MAX_PATH];
-        DWORD n = GetModuleFileNameA(module, name, MAX_PATH);
-        const char* base = name + n;
-        while (base > name && base[-1] != '\\') base--;
-        std::fprintf(stderr, "  %s+0x%lx\n", base, static_cast<unsigned long>(*sp - reinterpret_cast<uintptr_t>(module)));
-        shown++;
-    }
-}
-
 const char* program_name = "mxshost";
+
+// A thread's place: where it runs and where its stack is.
+void report_place(const ModuleTable& modules, const CONTEXT& c, int most) {
+#ifdef _WIN64
+    report_stack(modules, c.Rip, c.Rsp, most);
+#else
+    report_stack(modules, c.Eip, c.Esp, most);
+#endif
+}
 
 // A crash ends the process with a message instead of a debugger dialog.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
@@ -44,10 +29,51 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::fprintf(stderr, "%s: crashed with exception 0x%08lX at %p\n", program_name,
                  info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
     std::fprintf(stderr, "%s: the script was at %s\n", program_name, script_position().c_str());
-    print_stack_code_addresses(info->ContextRecord);
     std::fflush(stderr);
+    ModuleTable modules;
+    modules.snapshot();
+    report_place(modules, *info->ContextRecord, 24);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// ---- the end watchdog ----
+
+struct Watchdog {
+    ModuleTable modules;  // taken when armed: the report must not need the loader lock
+    DWORD limit_ms = 0;
+    DWORD self = 0;
+};
+
+void report_thread(const Watchdog& dog, DWORD thread_id) {
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread_id);
+    if (!thread) return;
+    report_line("%s: thread %lu:", program_name, static_cast<unsigned long>(thread_id));
+    if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
+        if (GetThreadContext(thread, &context))
+            report_place(dog.modules, context, 16);
+    }
+    CloseHandle(thread);  // left suspended: the process ends next
+}
+
+DWORD WINAPI watch_the_end(void* argument) {
+    auto* dog = static_cast<Watchdog*>(argument);
+    Sleep(dog->limit_ms);
+    report_line("%s: the process did not end within %lu ms after its scripts; its threads:", program_name,
+                static_cast<unsigned long>(dog->limit_ms));
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap != INVALID_HANDLE_VALUE) {
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry))
+            if (entry.th32OwnerProcessID == GetCurrentProcessId() && entry.th32ThreadID != dog->self)
+                report_thread(*dog, entry.th32ThreadID);
+        CloseHandle(snap);
+    }
+    TerminateProcess(GetCurrentProcess(), 4);
+    return 0;
 }
 
 }  // namespace
@@ -56,6 +82,15 @@ void report_crashes_as(const char* program) {
     program_name = program;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
+}
+
+void arm_end_watchdog(DWORD limit_ms) {
+    static Watchdog dog;  // one per process; never freed, the thread may outlive every scope
+    if (dog.limit_ms) return;
+    dog.limit_ms = limit_ms;
+    dog.modules.snapshot();
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, watch_the_end, &dog, STACK_SIZE_PARAM_IS_A_RESERVATION, &dog.self);
+    if (thread) CloseHandle(thread);
 }
 
 std::string exe_folder() {

@@ -3,6 +3,8 @@
 // the folder of its executable.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // From now on a crash prints "<program>: crashed with exception ...", the
@@ -12,3 +14,9 @@ void report_crashes_as(const char* program);
 
 // The folder of the running executable, without a trailing separator.
 std::string exe_folder();
+
+// From now on the process must end within limit_ms: otherwise it prints
+// every other thread's place (module, offset, nearest export) and the code
+// addresses on its stack, then ends with exit code 4. Armed once, when the
+// scripts have run; later calls do nothing.
+void arm_end_watchdog(DWORD limit_ms);

@@ -1,13 +1,17 @@
 // mxshost: the stand-in host. Loads extension modules and runs scripts.
 //
-//   mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [-e EXPR]... [FILE.ms]...
+//   mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [--end-limit MS] [-e EXPR]... [FILE.ms]...
 //
 // Without --plugins or --load it loads the "plugins" folder beside itself.
 // Script files run in order; each -e expression is evaluated and its value
 // printed as the listener prints it. With neither (and no --list) the
-// listener reads expressions from standard input. The exit status is 0
-// when no error escaped and no assertion failed.
+// listener reads expressions from standard input. Then the host ends in
+// order (host_end.h); when that takes more than --end-limit milliseconds
+// (default 15000) the watchdog reports every thread and ends the process
+// with status 4. The exit status is 0 when no error escaped, no handler
+// reported one and no assertion failed.
 
+#include "host_end.h"
 #include "host_process.h"
 #include "plugins.h"
 
@@ -17,13 +21,15 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char usage[] = "usage: mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [-e EXPR]... [FILE.ms]...";
+const char usage[] =
+    "usage: mxshost [--plugins DIR] [--load FILE.dlx]... [--list] [--end-limit MS] [-e EXPR]... [FILE.ms]...";
 
 const char* kind_name(Registration::Kind kind) {
     switch (kind) {
@@ -50,6 +56,7 @@ struct Options {
     std::vector<std::string> plugin_folders;
     std::vector<std::string> plugin_files;
     bool list = false;
+    DWORD end_limit_ms = 15000;
     std::vector<std::string> expressions;
     std::vector<std::string> scripts;
 };
@@ -61,6 +68,7 @@ bool parse_options(int argc, char** argv, Options& options) {
         if (arg == "--plugins" && has_value) options.plugin_folders.push_back(argv[++i]);
         else if (arg == "--load" && has_value) options.plugin_files.push_back(argv[++i]);
         else if (arg == "--list") options.list = true;
+        else if (arg == "--end-limit" && has_value && std::atol(argv[i + 1]) > 0) options.end_limit_ms = std::atol(argv[++i]);
         else if (arg == "-e" && has_value) options.expressions.push_back(argv[++i]);
         else if (!arg.empty() && arg[0] != '-') options.scripts.push_back(arg);
         else {
@@ -114,11 +122,16 @@ bool run_scripts(const Options& options) {
     for (const std::string& file : options.scripts) all_ok &= run_file(file);
     for (const std::string& expr : options.expressions) all_ok &= run_script(expr, "-e", true);
     if (options.scripts.empty() && options.expressions.empty() && !options.list) all_ok &= run_listener();
+    return all_ok;
+}
+
+// The last line of a run: assertions in close handlers at the end count too.
+bool report_assertions() {
     AssertionCounts counts = assertion_counts();
     if (counts.passed + counts.failed > 0)
         std::printf("-- assertions: %d passed, %d failed\n", counts.passed, counts.failed);
     std::fflush(stdout);
-    return all_ok && counts.failed == 0;
+    return counts.failed == 0;
 }
 
 // The interpreter's recursion needs a deep stack; the process default stays
@@ -128,7 +141,6 @@ constexpr SIZE_T interpreter_stack_size = 64u << 20;
 
 struct Run {
     Options options;
-    int status = 0;
 };
 
 int run_host(const Options& options) {
@@ -141,13 +153,18 @@ int run_host(const Options& options) {
     if (options.list) list_registrations(loaded);
     std::fflush(stdout);
     bool scripts_ok = run_scripts(options);
-    return all_loaded && scripts_ok ? 0 : 1;
+    arm_end_watchdog(options.end_limit_ms);
+    end_host();
+    bool assertions_ok = report_assertions();
+    return all_loaded && scripts_ok && assertions_ok && untaken_handler_errors() == 0 ? 0 : 1;
 }
 
+// The process ends here, on the thread that ran everything, once the host
+// has ended in order: no window or module of ours is left for the thread's
+// or the process's exit to tear down.
 DWORD WINAPI interpreter_thread(void* run) {
     auto* r = static_cast<Run*>(run);
-    r->status = run_host(r->options);
-    return 0;
+    end_process(run_host(r->options));
 }
 
 }  // namespace
@@ -167,8 +184,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mxshost: cannot start the interpreter thread\n");
         return 2;
     }
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return run.status;
+    WaitForSingleObject(thread, INFINITE);  // the interpreter thread ends the process
+    return 2;
 }
 

@@ -35,7 +35,21 @@ struct ModuleHolder {
     HMODULE release() { return std::exchange(module, nullptr); }
 };
 
+// Every module loaded, in load order, for the host's end.
+std::vector<HMODULE>& modules_in_load_order() {
+    static auto* modules = new std::vector<HMODULE>;  // lives as long as the process
+    return *modules;
+}
+
 }  // namespace
+
+void unload_plugins() {
+    auto& modules = modules_in_load_order();
+    while (!modules.empty()) {
+        ModuleHolder last{modules.back()};
+        modules.pop_back();
+    }
+}
 
 bool load_plugin(const std::string& path, std::vector<LoadedPlugin>& loaded) {
     ModuleHolder holder{LoadLibraryA(path.c_str())};
@@ -63,6 +77,7 @@ bool load_plugin(const std::string& path, std::vector<LoadedPlugin>& loaded) {
         std::fprintf(stderr, "mxshost: refused %s: LibInit failed: %s\n", path.c_str(), e.message().c_str());
         return false;
     }
+    modules_in_load_order().push_back(holder.module);
     loaded.push_back({path, holder.release(), describe ? describe() : ""});
     return true;
 }

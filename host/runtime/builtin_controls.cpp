@@ -57,11 +57,19 @@ void pass_input(HostControl* control, HWND hwnd, UINT message, WPARAM wParam) {
 
 // A press reaches the control before the window acts on it, a release or
 // a focus change after (an up-down's last step is done by then). Enter
-// ends an entry and goes no further (no beep). A handler may have closed
-// the rollout meanwhile.
+// ends an entry and goes no further (no beep); the box asks the dialog
+// manager for it, which would otherwise take a typed Enter for the
+// dialog's default button. A handler may have closed the rollout meanwhile.
 LRESULT CALLBACK input_subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* control = reinterpret_cast<HostControl*>(data);
     switch (message) {
+        case WM_GETDLGCODE: {
+            LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);
+            auto* msg = reinterpret_cast<const MSG*>(lParam);
+            if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_RETURN)
+                code |= DLGC_WANTALLKEYS;
+            return code;
+        }
         case WM_CHAR:
             if (wParam != VK_RETURN) break;
             pass_input(control, hwnd, message, wParam);

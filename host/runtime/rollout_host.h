@@ -18,6 +18,8 @@ void untrack_open(Value* v);
 void report_handler_error(Value* item, Value* event, const char* what);
 // The same for the exception being handled; call it inside a catch block.
 void report_current_exception(Value* item, Value* event);
+// The handler errors reported since the last call (uitest.takeHandlerErrors).
+int take_handler_errors();
 
 // Runs a handler of ro from a window message: errors go to the listener,
 // ro and extra stay out of the collector's reach meanwhile.

@@ -382,6 +382,44 @@ void untrack_open(Value* v) {
     list.erase(std::remove(list.begin(), list.end(), v), list.end());
 }
 
+namespace {
+
+// What closes first at the host's end: a floater or a dialog of its own, so
+// that it closes what it holds (tab pages, sub-rollouts) its own way.
+bool holds_itself(Value* v) {
+    if (v->tag == &RolloutFloater_class) return true;
+    auto* ro = static_cast<Rollout*>(v);
+    return !ro->rof && ro->page && !(GetWindowLongPtrA(ro->page, GWL_STYLE) & WS_CHILD);
+}
+
+void close_open_value(Value* v) {
+    if (v->tag == &RolloutFloater_class) static_cast<RolloutFloater*>(v)->close();
+    else close_rollout(static_cast<Rollout*>(v));
+}
+
+// The newest open value that closes by itself, else the newest of all.
+Value* next_to_close() {
+    auto& list = open_values();
+    for (auto at = list.rbegin(); at != list.rend(); ++at)
+        if (holds_itself(*at)) return *at;
+    return list.empty() ? nullptr : list.back();
+}
+
+}  // namespace
+
+void close_everything_open() {
+    // A close handler may open another window; the end still comes.
+    constexpr int most_closes = 10000;
+    for (int closes = 0; closes < most_closes; closes++) {
+        Value* v = next_to_close();
+        if (!v) return;
+        ScopedAllocFrame frame;
+        root_in_frame(v);
+        close_open_value(v);
+        untrack_open(v);  // one that would not close is given up
+    }
+}
+
 Rollout* rollout_of_window(HWND hwnd) {
     if (!hwnd) return nullptr;
     for (Value* v : open_values())

@@ -2,11 +2,13 @@
 
 #include "rollout_host.h"
 
+#include "maxscript/interpreter.h"
 #include "maxscript/streams.h"
 #include "maxscript/threads.h"
 #include "maxscript/values.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 ValueMetaClass RolloutControl_class("RolloutControl");
@@ -101,7 +103,15 @@ OpeningContext::OpeningContext(Rollout* ro) : rollout(ro), outer(innermost_openi
 OpeningContext::~OpeningContext() { innermost_opening = outer; }
 OpeningContext* current_opening() { return innermost_opening; }
 
+namespace {
+std::atomic<int> handler_errors{0};
+}  // namespace
+
+int untaken_handler_errors() { return handler_errors.load(); }
+int take_handler_errors() { return handler_errors.exchange(0); }
+
 void report_handler_error(Value* item, Value* event, const char* what) {
+    handler_errors++;
     CharStream* out = the_listener();
     CharStream::Lock lock(out);
     out->printf("-- Error occurred in %s.%s()\n%s\n", item_text(item).c_str(), item_text(event).c_str(), what);

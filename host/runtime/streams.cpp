@@ -165,7 +165,13 @@ const char* StringStream::to_string() {
 
 ListenerStream::ListenerStream() : CharStream(&WindowStream_class) {}
 
-void ListenerStream::write_locked(const char* text, size_t length) { std::fwrite(text, 1, length, stdout); }
+// Whole lines reach standard output as they are written, as they reach the
+// listener window: whoever reads the output (or kills the host) sees all of
+// it so far.
+void ListenerStream::write_locked(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stdout);
+    if (std::memchr(text, '\n', length)) std::fflush(stdout);
+}
 void ListenerStream::flush_locked() { std::fflush(stdout); }
 void ListenerStream::sprin1(CharStream* s) { s->puts("<WindowStream:Listener>"); }
 

@@ -5,11 +5,14 @@
 //   uitest.mouse w #event [pt] post:false held:#left   a mouse message at a client point
 //       (#move #leftDown #leftUp #rightDown #rightUp #middleDown #middleUp
 //        #leftDoubleClick #leave); default point: the client centre
-//   uitest.click w [pt]                                left down and up, sent
+//   uitest.click w [pt]                                a move there, left down and up, sent
 //   uitest.killFocus w                                 sends WM_KILLFOCUS
 //   uitest.send w msg wParam lParam post:false         any message
 //   uitest.input #event screenPt                       real input via SendInput
 //       (#move #leftDown #leftUp #rightDown #rightUp #middleDown #middleUp)
+//   uitest.keys "text" | #key                       real key presses for the focus window: the text's
+//       characters, or one key (#enter #tab #escape #backspace #delete #space
+//       #left #right #up #down #home #end)
 //   uitest.pump ms                                     processes messages for ms milliseconds
 //   uitest.pixel w pt                                  colour of a client pixel, after painting
 //   uitest.saveClient w "file.bmp"                     the client area as a 24-bit BMP file
@@ -21,7 +24,8 @@
 //   uitest.toolbarTools w                              the tools of a "CustToolbar" window:
 //       #(#(kind, width, height, orientation, visible, imageUp, imageDown,
 //           imageUpDisabled, imageDownDisabled, checkHighlight, highlightColor,
-//           checked), ...); the last three undefined for separators
+//           checked), ...); images from 1 (0: none); the last three undefined
+//           for separators
 //   uitest.toolbarRows w                               its row count
 //   uitest.toolbarToolRect w n                         tool n (from 1): #(left, top, width, height) in its client area,
 //                                                      undefined when there is no such tool
@@ -37,6 +41,8 @@
 //   uitest.popups w, uitest.tooltipTools w             owned popups and tooltip tools (uitest_tooltips.cpp)
 //   uitest.tabItemRect, uitest.tabItem                 items of a tab control (uitest_tabs.cpp)
 //   uitest.objectHeadroom()                            #(gdi, user) objects the process can still make (uitest_resources.cpp)
+//   uitest.takeHandlerErrors()                         handler errors reported since the last call; those
+//                                                      no longer fail the run
 //   uitest.queryAnswer                                 what queryBox answers (true or false; in interp/library.cpp)
 
 #include "gdi_handles.h"
@@ -122,13 +128,21 @@ Value* mouse_cf(Value** arg_list, int count) {
     return int_value(deliver(hwnd, e.message, keys, where, key_arg_or_default(post, false_value)->to_bool()));
 }
 
+// A click as a person makes it: the pointer arrives, the button goes down
+// and comes up, each a message of its own. A handler of any of them may
+// destroy the window; the rest is then not sent.
 Value* click_cf(Value** arg_list, int count) {
     if (count < 1 || count > 2) throw ArgCountError("uitest.click", 2, count);
     HWND hwnd = window_arg("uitest.click", arg_list[0]);
     POINT p = count > 1 ? point_arg(arg_list[1]) : client_centre(hwnd);
-    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    // The handler of the click may have destroyed the window.
-    if (IsWindow(hwnd)) SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    const struct {
+        UINT message;
+        WPARAM keys;
+    } steps[] = {{WM_MOUSEMOVE, 0}, {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}};
+    for (const auto& step : steps) {
+        if (!IsWindow(hwnd)) break;
+        SendMessageA(hwnd, step.message, step.keys, MAKELPARAM(p.x, p.y));
+    }
     return ok;
 }
 
@@ -167,6 +181,46 @@ Value* input_cf(Value** arg_list, int count) {
     input.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
     input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | button;
     return int_value(SendInput(1, &input, sizeof(INPUT)));
+}
+
+const struct {
+    const char* name;
+    WORD key;
+} named_keys[] = {
+    {"enter", VK_RETURN}, {"tab", VK_TAB},   {"escape", VK_ESCAPE}, {"backspace", VK_BACK}, {"delete", VK_DELETE},
+    {"space", VK_SPACE},  {"left", VK_LEFT}, {"right", VK_RIGHT},   {"up", VK_UP},          {"down", VK_DOWN},
+    {"home", VK_HOME},    {"end", VK_END},
+};
+
+INPUT key_input(WORD key, WORD character, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = character;
+    input.ki.dwFlags = (character ? KEYEVENTF_UNICODE : 0) | (up ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
+// Real key presses for the focus window: a String types its characters, a
+// name presses that key. They arrive when the script next waits.
+Value* keys_cf(Value** arg_list, int count) {
+    check_arg_count(uitest.keys, 1, count);
+    std::vector<INPUT> inputs;
+    if (arg_list[0]->tag == &Name_class) {
+        WORD key = 0;
+        for (const auto& k : named_keys)
+            if (arg_list[0] == Name::intern(k.name)) key = k.key;
+        if (!key) throw RuntimeError("uitest.keys: unknown key ", arg_list[0]);
+        inputs = {key_input(key, 0, false), key_input(key, 0, true)};
+    } else {
+        for (const char* c = arg_list[0]->to_string(); *c; c++) {
+            WORD character = static_cast<unsigned char>(*c);
+            inputs.push_back(key_input(0, character, false));
+            inputs.push_back(key_input(0, character, true));
+        }
+    }
+    if (inputs.empty()) return int_value(0);
+    return int_value(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)));
 }
 
 Value* pump_cf(Value** arg_list, int count) {
@@ -324,10 +378,15 @@ CustToolbarRef toolbar_arg(const char* fn, Value* v) {
     return toolbar;
 }
 
+// A button's image as scripts number images: from 1, 0 for none (the
+// toolbar's index -1). A separator has none.
+INT_PTR image_number(const ToolItem& t, int index) { return t.kind == CTB_SEPARATOR || index < 0 ? 0 : index + 1; }
+
 Value* tool_record(ICustToolbar* toolbar, const ToolItem& t) {
     ScopedAllocFrame frame;
-    auto* a = static_cast<Array*>(root_in_frame(int_array({t.kind, t.width, t.height, static_cast<INT_PTR>(t.orientation), t.visible,
-                                             t.image_up, t.image_down, t.image_up_disabled, t.image_down_disabled})));
+    auto* a = static_cast<Array*>(root_in_frame(
+        int_array({t.kind, t.width, t.height, static_cast<INT_PTR>(t.orientation), t.visible, image_number(t, t.image_up),
+                   image_number(t, t.image_down), image_number(t, t.image_up_disabled), image_number(t, t.image_down_disabled)})));
     CustButtonRef button(t.kind == CTB_SEPARATOR ? nullptr : toolbar->GetICustButton(t.id));
     a->append(button ? (button->GetCheckHighlight() ? true_value : false_value) : undefined);
     a->append(button ? ColorValue::intern(button->GetHighlightColor()) : undefined);
@@ -406,6 +465,11 @@ Value* clipRect_cf(Value**, int count) {
     return int_array({r.left, r.top, r.right, r.bottom});
 }
 
+Value* takeHandlerErrors_cf(Value**, int count) {
+    check_arg_count(uitest.takeHandlerErrors, 0, count);
+    return int_value(take_handler_errors());
+}
+
 Value* cursor_cf(Value**, int count) {
     check_arg_count(uitest.cursor, 0, count);
     static const struct {
@@ -428,6 +492,7 @@ UITEST(click);
 UITEST(killFocus);
 UITEST(send);
 UITEST(input);
+UITEST(keys);
 UITEST(pump);
 UITEST(pixel);
 UITEST(saveClient);
@@ -451,6 +516,7 @@ UITEST(focusWindow);
 UITEST(highHandleWindow);
 UITEST(clipRect);
 UITEST(cursor);
+UITEST(takeHandlerErrors);
 #undef UITEST
 
 }  // namespace

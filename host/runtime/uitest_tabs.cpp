@@ -1,11 +1,11 @@
 // `uitest` functions that read a system tab control ("SysTabControl32")
-// back, for tests of controls built on it. Items are numbered from 0, as
-// the tab control numbers them.
+// back, for tests of controls built on it. Items and images are numbered
+// from 1, as scripts number tabs; the tab control's own indices start at 0.
 //
-//   uitest.tabItemRect w i     #(left, top, width, height) of item i in the tab window's
-//                              client area; undefined when there is no such item
-//   uitest.tabItem w i         #(text, image index) of item i (-1: no image); undefined
-//                              when there is no such item
+//   uitest.tabItemRect w n     #(left, top, width, height) of tab n in the tab window's
+//                              client area; undefined when there is no such tab
+//   uitest.tabItem w n         #(text, image number) of tab n (0: no image); undefined
+//                              when there is no such tab
 
 #include "rollout_host.h"
 
@@ -25,12 +25,17 @@ HWND tab_window_arg(const char* fn, Value* v) {
     return hwnd;
 }
 
+// Tab n (from 1) as the tab control's index; 0 and below name no tab.
+WPARAM tab_index(Value* n) {
+    int number = n->to_int();
+    return number < 1 ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(number - 1);
+}
+
 Value* tabItemRect_cf(Value** arg_list, int count) {
     check_arg_count(uitest.tabItemRect, 2, count);
     HWND tabs = tab_window_arg("uitest.tabItemRect", arg_list[0]);
     RECT r{};
-    if (!SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(arg_list[1]->to_int()), reinterpret_cast<LPARAM>(&r)))
-        return undefined;
+    if (!SendMessageA(tabs, TCM_GETITEMRECT, tab_index(arg_list[1]), reinterpret_cast<LPARAM>(&r))) return undefined;
     ScopedAllocFrame frame;  // the array, while its Integers are made
     auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(4)));
     for (LONG v : {r.left, r.top, r.right - r.left, r.bottom - r.top}) a->append(Integer::intern(v));
@@ -45,12 +50,11 @@ Value* tabItem_cf(Value** arg_list, int count) {
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = text;
     item.cchTextMax = sizeof text;
-    if (!SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(arg_list[1]->to_int()), reinterpret_cast<LPARAM>(&item)))
-        return undefined;
+    if (!SendMessageA(tabs, TCM_GETITEMA, tab_index(arg_list[1]), reinterpret_cast<LPARAM>(&item))) return undefined;
     ScopedAllocFrame frame;  // the string below is a new value
     auto* a = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(2)));
     a->append(new (GC_IN_HEAP) String(text));
-    a->append(Integer::intern(item.iImage));
+    a->append(Integer::intern(item.iImage < 0 ? 0 : item.iImage + 1));
     return a;
 }
 

@@ -14,17 +14,25 @@
 
 namespace {
 
+Value*& cached_primitive() {
+    static Value* primitive = nullptr;
+    return primitive;
+}
+
 Value* console_command_primitive() {
-    static Value* primitive = [] {
-        static std::vector<LoadedPlugin> loaded;
+    Value*& primitive = cached_primitive();
+    if (!primitive) {
+        std::vector<LoadedPlugin> loaded;
         init_thread_locals();
         if (!load_plugin(bin_folder() + "\\plugins\\rivuvovi.dlx", loaded)) ADD_FAILURE() << "rivuvovi.dlx did not load";
-        return get_global(Name::intern("ConsoleCommand"));
-    }();
+        primitive = get_global(Name::intern("ConsoleCommand"));
+    }
     return primitive;
 }
 
 }  // namespace
+
+void reset_console_command_primitive() { cached_primitive() = nullptr; }
 
 RecordingStream::RecordingStream(std::shared_ptr<Recording> recording)
     : CharStream(&CharStream_class), recording_(std::move(recording)) {}

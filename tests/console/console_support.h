@@ -36,6 +36,9 @@ private:
 Value* console_command(const std::vector<Value*>& positional, Value* to = nullptr);
 Value* console_command(const std::string& command_line, Value* to = nullptr);
 
+// After the host unloaded the module: the next call loads it again.
+void reset_console_command_primitive();
+
 // The command line that runs the fixture with the given arguments.
 std::string fixture(const std::string& arguments);
 

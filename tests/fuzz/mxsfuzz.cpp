@@ -16,6 +16,7 @@
 // written to the log first, so after a crash the log's last line is the one
 // that did it.
 
+#include "host_end.h"
 #include "host_process.h"
 #include "plugins.h"
 
@@ -280,6 +281,7 @@ int main(int argc, char** argv) {
     bool bounded = live_after <= live_before + live_allowance && after.gdi + object_allowance >= before.gdi &&
                    after.user + object_allowance >= before.user;
     if (!bounded) std::printf("mxsfuzz: values or window objects grew beyond what one run keeps\n");
-    std::fflush(stdout);
-    return bounded && fuzzer.escaped == 0 ? 0 : 1;
+    arm_end_watchdog(15000);
+    end_host();
+    end_process(bounded && fuzzer.escaped == 0 ? 0 : 1);
 }

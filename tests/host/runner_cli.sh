@@ -100,6 +100,37 @@ else
     failures=$((failures + 1))
 fi
 
+# A handler's error (from a window message, or a timer that sleep runs) is
+# written to the listener and fails the run, from a file, -e and the
+# listener alike, and through tools/mxs; one the script takes back does not.
+printf 'rollout r "R" (button b "B"; on b pressed do undefined.nothing)\ncreateDialog r\nuitest.click r.b\n' \
+    >"$work/handler.ms"
+printf 'rollout t "T" (timer tick interval:20; on tick tick do (tick.active = false; 1 + "a"))\ncreateDialog t\nsleep 0.3\n' \
+    >"$work/timer.ms"
+{ cat "$work/handler.ms"; printf 'assert_equal 1 (uitest.takeHandlerErrors())\n'; } >"$work/taken.ms"
+expect "a handler's error fails the run" nonzero "^-- Error occurred in b.pressed()" -- \
+    "$winerun" "$host" "Z:$work/handler.ms"
+expect "a timer handler's error fails the run" nonzero "^-- Error occurred in tick.tick()" -- \
+    "$winerun" "$host" "Z:$work/timer.ms"
+expect "a handler's error fails -e" nonzero "^-- Error occurred in b.pressed()" -- \
+    "$winerun" "$host" -e "$(cat "$work/handler.ms")"
+expect "a handler's error taken back does not" 0 "^-- assertions: 1 passed, 0 failed" -- \
+    "$winerun" "$host" "Z:$work/taken.ms"
+mxs="$(dirname "$0")/../../tools/mxs"
+expect "tools/mxs fails on a handler's error" nonzero "^-- Error occurred in b.pressed()" -- \
+    env MXS_NO_BUILD=1 BUILD_DIR="$(dirname "$bin")" "$mxs" "$work/handler.ms"
+expect "tools/mxs passes a clean run" 0 '^"ran"' -- \
+    env MXS_NO_BUILD=1 BUILD_DIR="$(dirname "$bin")" "$mxs" "$work/good.ms"
+"$winerun" "$host" <"$work/handler.ms" >"$work/out" 2>&1
+status=$?
+if [ $status -ne 0 ] && grep -q '^-- Error occurred in b.pressed()' "$work/out"; then
+    echo "ok   a handler's error fails the listener"
+else
+    echo "FAIL listener with a handler's error (status $status):"
+    sed 's/^/     /' "$work/out"
+    failures=$((failures + 1))
+fi
+
 printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
 "$winerun" "$host" <"$work/listener.in" >"$work/out" 2>&1
 if grep -qx '49' "$work/out" && grep -qx 'sq()' "$work/out"; then

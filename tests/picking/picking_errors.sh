@@ -26,7 +26,7 @@ count 1 "-- Unable to convert: #(1, \"1\") to type: Integer"
 count 1 "-- Syntax error"
 count 1 "Call needs function or class, got: undefined"
 count 0 "crashed"
-count 1 "assertions: 18 passed, 0 failed"
+count 1 "assertions: 19 passed, 0 failed"
 if [ $failures -ne 0 ]; then
     echo "--- listener:"
     cat "$out"

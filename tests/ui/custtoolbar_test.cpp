@@ -294,7 +294,7 @@ TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
     Value* handle = uitest::integer(handle_integer(window));
     Value* tools = uitest::call("uitest.toolbarTools", {handle});
     EXPECT_EQ(printed_form(tools), "#(#(3, 8, 16, 31, 1, 0, 0, 0, 0, undefined, undefined, undefined), "
-                                   "#(1, 22, 20, 31, 0, 0, 1, 2, 3, true, (color 1 2 3), false))");
+                                   "#(1, 22, 20, 31, 0, 1, 2, 3, 4, true, (color 1 2 3), false))");
     EXPECT_EQ(uitest::call("uitest.toolbarRows", {handle})->to_int(), 2);
     RECT second = rect_of(1);
     EXPECT_EQ(printed_form(uitest::call("uitest.toolbarToolRect", {handle, uitest::integer(2)})),

@@ -7,8 +7,7 @@ set -eu
 REPO_DIR=$1 BUILD_DIR=$2 WORD_SIZE=$3 script=$4
 . "$REPO_DIR/tools/wineenv"
 export WINEPREFIX="$BUILD_DIR/wineprefix-120dpi"
-wineenv_prefix
-wineenv_unmanaged
+wineenv_locked wineenv_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f </dev/null >/dev/null 2>&1
 cd "$(dirname "$script")"

@@ -4,6 +4,7 @@
 #include "output_delivery.h"
 #include "reader.h"
 
+#include "max/notify.h"
 #include "maxscript/streams.h"
 #include "maxscript/threads.h"
 
@@ -38,19 +39,55 @@ bool create_pipe(LaunchRecord& record) {
     return true;
 }
 
+// The one handle a program inherits: its pipe's write end. Without the
+// list it would inherit every inheritable handle of the host (the host's
+// own output among them), and a program that runs on would hold them open
+// after the host has ended.
+class InheritOnly {
+public:
+    explicit InheritOnly(HANDLE handle) : handle_(handle) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_, sizeof handle_, nullptr,
+                                      nullptr))
+            list_ = list;
+        else
+            DeleteProcThreadAttributeList(list);
+    }
+    ~InheritOnly() {
+        if (list_) DeleteProcThreadAttributeList(list_);
+    }
+    InheritOnly(const InheritOnly&) = delete;
+    InheritOnly& operator=(const InheritOnly&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    HANDLE handle_;  // the list points at it
+    std::vector<char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 // Hidden, without standard input, standard output and error on the pipe.
 bool create_process(LaunchRecord& record, const char* command_line) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = record.write_end.get();
-    startup.hStdError = record.write_end.get();
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = nullptr;
+    startup.StartupInfo.hStdOutput = record.write_end.get();
+    startup.StartupInfo.hStdError = record.write_end.get();
+    InheritOnly inherit(record.write_end.get());
+    startup.lpAttributeList = inherit.list();
+    if (!inherit.list()) return false;
     // CreateProcessA may write into the command line.
     std::vector<char> line(command_line, command_line + std::strlen(command_line) + 1);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &info))
         return false;
     record.process.reset(info.hProcess);
     record.primary_thread.reset(info.hThread);
@@ -61,6 +98,28 @@ bool create_process(LaunchRecord& record, const char* command_line) {
 
 const char reader_error[] = "Error creating reader thread.\n";
 
+// The host's end: no reader may run, or touch a stream or this module, after
+// it. What they read so far still reaches its streams.
+void settle_console_commands(void*, NotifyInfo*) {
+    stop_readers();
+    finish_output_delivery();
+}
+
+// Settles at the host's end once a command ran; let go of when the module
+// is unloaded, which no reader outlives (each holds the module).
+class SettleAtHostEnd {
+public:
+    void arm() {
+        if (!armed_) armed_ = RegisterNotification(settle_console_commands, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
+    }
+    ~SettleAtHostEnd() {
+        if (armed_) UnRegisterNotification(settle_console_commands, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
+    }
+
+private:
+    bool armed_ = false;
+} settle_at_host_end;
+
 }  // namespace
 
 bool launch_console_command(const char* command_line, CharStream* output) {
@@ -68,6 +127,7 @@ bool launch_console_command(const char* command_line, CharStream* output) {
         output->puts(reader_error);
         return false;
     }
+    settle_at_host_end.arm();
     auto record = std::make_unique<LaunchRecord>();
     if (!create_pipe(*record)) {
         output->puts("Error creating pipe\n");

@@ -1,5 +1,7 @@
 #include "output_delivery.h"
 
+#include "reader.h"
+
 #include "frame/module_state.h"
 
 #include "maxscript/streams.h"
@@ -128,7 +130,8 @@ void queue_entry(Entry entry) {
         if (q.queued_bytes < queue_limit) return;
         ResetEvent(q.room);
     }
-    WaitForSingleObject(q.room, INFINITE);
+    HANDLE waits[] = {q.room, reader_stop_event()};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
 }
 
 }  // namespace
@@ -148,6 +151,18 @@ bool prepare_output_delivery() {
     // Output queued while there was no window is still waiting.
     if (!q.entries.empty()) q.woken = PostMessageA(window, wake_message, 0, 0);
     return true;
+}
+
+void finish_output_delivery() {
+    Queue& q = queue();
+    drain();
+    HWND window = nullptr;
+    {
+        Queue::Hold hold(q);
+        window = std::exchange(q.window, nullptr);
+        q.woken = false;
+    }
+    if (window) DestroyWindow(window);
 }
 
 void queue_output(CharStream* stream, std::string bytes) { queue_entry({stream, std::move(bytes), false}); }

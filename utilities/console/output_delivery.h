@@ -15,6 +15,10 @@ class CharStream;
 // it cannot be made.
 bool prepare_output_delivery();
 
+// Main thread, at the host's end, once no reader runs: writes what is
+// queued, releases the streams and destroys the window.
+void finish_output_delivery();
+
 // Reader threads. Output of one stream arrives in the order queued.
 void queue_output(CharStream* stream, std::string bytes);
 void queue_release(CharStream* stream);  // after its last output

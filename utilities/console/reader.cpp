@@ -10,10 +10,19 @@
 
 #include "output_delivery.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Set when the host ends: every reader stops at once, wherever it waits.
+HANDLE stop_event() {
+    static HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // lives as long as the module
+    return stop;
+}
+
+bool stopping() { return WaitForSingleObject(stop_event(), 0) == WAIT_OBJECT_0; }
 
 // The most that one read takes from the pipe: everything a full pipe holds,
 // so a busy program costs one read per pipe's worth.
@@ -70,7 +79,7 @@ void drain_after_end(PipeReader& reader, CharStream* stream) {
     reader.cancel();
     std::string last = reader.finish(true);
     if (!last.empty()) queue_output(stream, std::move(last));
-    while (reader.waiting() > 0 && reader.start() != PipeReader::failed) {
+    while (!stopping() && reader.waiting() > 0 && reader.start() != PipeReader::failed) {
         std::string more = reader.finish(true);
         if (more.empty()) return;
         queue_output(stream, std::move(more));
@@ -80,13 +89,20 @@ void drain_after_end(PipeReader& reader, CharStream* stream) {
 void pump(LaunchRecord& record) {
     PipeReader reader(record.read_end.get());
     if (!reader.ready()) return;
-    HANDLE waits[] = {reader.done_event(), record.process.get()};
+    HANDLE waits[] = {reader.done_event(), record.process.get(), stop_event()};
     for (;;) {
+        if (stopping()) return;
         PipeReader::Started started = reader.start();
         if (started == PipeReader::failed) return;
         // Output first: when both are signalled, the read is taken before
         // the end is looked at.
-        if (started == PipeReader::pending && WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        DWORD woken = started == PipeReader::pending ? WaitForMultipleObjects(3, waits, FALSE, INFINITE) : WAIT_OBJECT_0;
+        if (woken == WAIT_OBJECT_0 + 2) {
+            reader.cancel();
+            reader.finish(true);  // the buffer must not be written once it is freed
+            return;
+        }
+        if (woken != WAIT_OBJECT_0) {
             drain_after_end(reader, record.output);  // the program ended, or the wait failed
             return;
         }
@@ -137,7 +153,32 @@ private:
     HMODULE module_ = nullptr;
 };
 
+// The readers started and not yet known to have ended; main thread only.
+std::vector<UniqueHandle>& running_readers() {
+    static auto* readers = new std::vector<UniqueHandle>;  // lives as long as the module
+    return *readers;
+}
+
+void forget_ended_readers() {
+    auto& readers = running_readers();
+    readers.erase(std::remove_if(readers.begin(), readers.end(),
+                                 [](const UniqueHandle& t) { return WaitForSingleObject(t.get(), 0) == WAIT_OBJECT_0; }),
+                  readers.end());
+}
+
 }  // namespace
+
+HANDLE reader_stop_event() { return stop_event(); }
+
+void stop_readers() {
+    auto& readers = running_readers();
+    if (readers.empty()) return;
+    SetEvent(stop_event());
+    // A reader's end needs no message of this thread: it only queues.
+    for (const UniqueHandle& thread : readers) WaitForSingleObject(thread.get(), INFINITE);
+    readers.clear();
+    ResetEvent(stop_event());
+}
 
 bool start_reader(std::unique_ptr<LaunchRecord>& record) {
     ModulePin pin;
@@ -148,5 +189,7 @@ bool start_reader(std::unique_ptr<LaunchRecord>& record) {
     if (!thread) return false;
     record.release();
     pin.hand_over();
-    return true;  // the thread handle is not kept
+    forget_ended_readers();
+    running_readers().push_back(std::move(thread));  // for the host's end only
+    return true;
 }

@@ -47,3 +47,8 @@ struct AssertionCounts {
     int failed;
 };
 MXS_API AssertionCounts assertion_counts();
+
+// Errors of handlers run from window messages (rollouts.h), written to the
+// listener and not taken back with uitest.takeHandlerErrors(); the runner
+// fails when any are left.
+MXS_API int untaken_handler_errors();

@@ -40,7 +40,9 @@
 //
 // Errors raised by a handler that runs from a window message are written to
 // the listener ("-- Error occurred in b.pressed()" and the error line);
-// nothing crosses a window procedure. Errors while opening (a control's
+// nothing crosses a window procedure. Each such report fails the run (the
+// runner's exit status) unless the script takes it back with
+// uitest.takeHandlerErrors(), as a test that provokes one does. Errors while opening (a control's
 // create_control_windows) reach the script that opened the rollout; the
 // half-built window is destroyed.
 //
@@ -267,6 +269,10 @@ public:
 // the window's screen position (-50: centred on the work area).
 MXS_API void open_rollout_dialog(Rollout* ro, int width, int height, int x, int y);
 MXS_API void close_rollout(Rollout* ro);  // nothing when it is not open
+// The host's end: every floater and dialog, newest first, then whatever
+// else is still open (a page whose holder left it), each through its
+// normal close, so every close handler runs.
+MXS_API void close_everything_open();
 
 // The rollout whose window hwnd is, or null.
 MXS_API Rollout* rollout_of_window(HWND hwnd);

@@ -1,0 +1,81 @@
+// The host's end, seen from outside as a caller of mxshost sees it: after a
+// script that leaves everything open (leave_open.ms), the host ends by
+// itself, every close handler runs, nothing is written after its last line,
+// and its output closes with it, although the programs it started may
+// still run. Fifty runs, four at a time.
+
+#include "tests/host_run.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a run may take before it counts as stalled: far above a normal end
+// (well under a second), far below the test's own limit.
+constexpr DWORD stall_limit_ms = 60000;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+int count_of(const std::vector<std::string>& lines, const std::string& line) {
+    int n = 0;
+    for (const std::string& l : lines) n += l == line;
+    return n;
+}
+
+void check_run(HostRun& run, int number) {
+    SCOPED_TRACE("run " + std::to_string(number));
+    ASSERT_TRUE(run.started()) << "mxshost did not start";
+    ASSERT_TRUE(run.ended_within(stall_limit_ms)) << "the host stalled at its end";
+    ASSERT_TRUE(run.output_closed_within(10000)) << "the host's output stayed open after it ended";
+    const std::string& out = run.output();
+    EXPECT_EQ(run.exit_code(), 0u) << out;
+    std::vector<std::string> lines = lines_of(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "-- assertions: 1 passed, 0 failed") << "output after the end:\n" << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    for (const char* closed : {"\"closed everything\"", "\"closed floating\"", "\"closed leftPage\"", "\"closed rightPage\""})
+        EXPECT_EQ(count_of(lines, closed), 1) << closed;
+    EXPECT_EQ(count_of(lines, "\"script done\""), 1);
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("crashed"), std::string::npos) << out;
+}
+
+TEST(HostEnd, EndsRightAfterAScriptThatLeavesEverythingOpen) {
+    constexpr int runs = 50, at_once = 4;
+    for (int first = 0; first < runs; first += at_once) {
+        std::vector<std::unique_ptr<HostRun>> batch;
+        for (int i = 0; i < at_once; i++) batch.push_back(std::make_unique<HostRun>("leave_open.ms", HostRun::capture));
+        for (int i = 0; i < at_once; i++) check_run(*batch[i], first + i + 1);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A close handler that never returns: the watchdog ends the host and names
+// the thread that was stuck, instead of the host hanging.
+TEST(HostEnd, TheWatchdogEndsAHostThatDoesNotEnd) {
+    HostRun run("--end-limit 2000 -e \"rollout stuck \\\"Stuck\\\" (on stuck close do while true do sleep 0.01)\" "
+                "-e \"createDialog stuck\"",
+                HostRun::capture);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.ended_within(stall_limit_ms)) << "the watchdog did not end the host";
+    ASSERT_TRUE(run.output_closed_within(10000));
+    EXPECT_EQ(run.exit_code(), 4u) << run.output();
+    EXPECT_NE(run.output().find("mxshost: the process did not end within 2000 ms after its scripts"), std::string::npos)
+        << run.output();
+    EXPECT_NE(run.output().find("MAXScrpt.dll+"), std::string::npos) << "no stack of the stuck thread:\n" << run.output();
+}
+
+}  // namespace
