@@ -35,7 +35,9 @@ TEST(ConsoleUnload, TheReaderNeverTouchesTheModuleAfterItsUnload) {
         protect_value(stream);
         ASSERT_EQ(console_command(fixture(c.arguments), stream), true_value);
         // However slow the program's start, the end comes while it writes.
-        if (c.writes) ASSERT_TRUE(eventually([&] { return !recording->text.empty(); }));
+        if (c.writes) {
+            ASSERT_TRUE(eventually([&] { return !recording->text.empty(); }));
+        }
         if (c.pump_on) pump_messages(300);
         else Sleep(2000);
 
