@@ -62,8 +62,9 @@ const Sizes smoke{1u << 20, 1, 1, 300, {{10, 20}, {100, 3}}};
 // The system's CPU clock advances in ticks of this size.
 constexpr double cpu_tick_ms = 10;
 
-// The pipe and read size of ours, which the baseline uses too.
-constexpr DWORD pipe_size = 64 * 1024;
+// The pipe size and read size of ours, which the baseline uses too.
+constexpr DWORD pipe_size = 256 * 1024;
+constexpr DWORD read_size = 64 * 1024;
 
 double now_ms() {
     static LARGE_INTEGER frequency = [] {
@@ -218,10 +219,10 @@ Run plain(const std::string& arguments, size_t bytes) {
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return run;
     UniqueHandle process(info.hProcess), thread(info.hThread);
-    std::vector<char> buffer(pipe_size);
+    std::vector<char> buffer(read_size);
     size_t received = 0;
     DWORD got = 0;
-    while (received < bytes && ReadFile(read_raw, buffer.data(), pipe_size, &got, nullptr) && got > 0) {
+    while (received < bytes && ReadFile(read_raw, buffer.data(), read_size, &got, nullptr) && got > 0) {
         received += got;
         stream->write(buffer.data(), got);
     }

@@ -14,10 +14,11 @@
 
 namespace {
 
-// Room for the program to write ahead of its reader, which takes as much in
-// one read: with the system's default of one page, each write of a busy
-// program would wait for a read.
-constexpr DWORD pipe_buffer_size = 64 * 1024;
+// Room for the program to write ahead of its reader: with the system's
+// default of one page, each write of a busy program would wait for a read.
+// Four of the reader's reads, so the program goes on writing while the
+// reader pauses to let output gather (reader.cpp).
+constexpr DWORD pipe_buffer_size = 256 * 1024;
 
 // A pipe of its own name: its read end is overlapped, so the reader can
 // wait for output and for the program's end at once (an anonymous pipe

@@ -11,6 +11,7 @@
 #include "output_delivery.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,52 @@ HANDLE stop_event() {
     return stop;
 }
 
-bool stopping() { return WaitForSingleObject(stop_event(), 0) == WAIT_OBJECT_0; }
+// Set and cleared with the event; a reader looks at it before every read,
+// which must not cost a call into the system.
+std::atomic<bool> stop_requested{false};
 
-// The most that one read takes from the pipe: everything a full pipe holds,
-// so a busy program costs one read per pipe's worth.
+bool stopping() { return stop_requested.load(); }
+
+// The most that one read takes from the pipe, a quarter of what it holds:
+// a busy program costs one read per this much output.
 constexpr DWORD read_limit = 64 * 1024;
 // The reader's whole stack: it keeps its buffer on the heap and calls little,
 // so hundreds of commands can run at once.
 constexpr SIZE_T reader_stack_size = 64 * 1024;
+
+// While a program writes in pieces smaller than a read takes, the reader
+// pauses this long after each read: the pipe gathers the next pieces
+// meanwhile and one read takes them all, where reading every piece as it
+// comes costs a read (calls into the system, a wake-up of this thread) per
+// piece. The main thread takes output in batches up to 10 ms apart, so the
+// output reaches its stream no later for it.
+constexpr DWORD gather_ms = 1;
+
+// Whether a pause of gather_ms lasts about that long. Where the system's
+// sleep is coarse (ticks of 10 to 16 ms), a fast program would wait on a
+// full pipe for most of each pause: readers then read at once.
+bool pauses_are_short() {
+    static const bool short_enough = [] {
+        LARGE_INTEGER frequency, before, after;
+        QueryPerformanceFrequency(&frequency);
+        LONGLONG shortest = -1;
+        for (int i = 0; i < 3; i++) {  // the shortest of a few: a busy machine lengthens some
+            QueryPerformanceCounter(&before);
+            Sleep(gather_ms);
+            QueryPerformanceCounter(&after);
+            LONGLONG took = after.QuadPart - before.QuadPart;
+            if (shortest < 0 || took < shortest) shortest = took;
+        }
+        return shortest * 1000 < 3 * gather_ms * frequency.QuadPart;
+    }();
+    return short_enough;
+}
+
+// After a read: a pause when it took less than a full buffer (a full one
+// means more may be waiting, and the program may be waiting for room).
+void gather_after(size_t bytes_read) {
+    if (bytes_read < read_limit && pauses_are_short()) Sleep(gather_ms);
+}
 
 // One overlapped read at a time on the pipe's read end.
 class PipeReader {
@@ -108,7 +147,9 @@ void pump(LaunchRecord& record) {
         }
         std::string bytes = reader.finish(false);
         if (bytes.empty()) return;  // the pipe failed
+        size_t bytes_read = bytes.size();
         queue_output(record.output, std::move(bytes));
+        gather_after(bytes_read);
     }
 }
 
@@ -173,11 +214,13 @@ HANDLE reader_stop_event() { return stop_event(); }
 void stop_readers() {
     auto& readers = running_readers();
     if (readers.empty()) return;
+    stop_requested = true;
     SetEvent(stop_event());
     // A reader's end needs no message of this thread: it only queues.
     for (const UniqueHandle& thread : readers) WaitForSingleObject(thread.get(), INFINITE);
     readers.clear();
     ResetEvent(stop_event());
+    stop_requested = false;
 }
 
 bool start_reader(std::unique_ptr<LaunchRecord>& record) {
