@@ -6,6 +6,7 @@
 //   console_fixture line BYTES          one line of BYTES bytes, one write
 //   console_fixture zeros               text with zero bytes inside
 //   console_fixture zeros_apart EVENT   the zero byte writes, each after the event is set once
+//   console_fixture zero_run BYTES TEXT BYTES zero bytes, then TEXT, in one write
 //   console_fixture stdin               reports its standard input
 //   console_fixture gate EVENT TEXT     writes TEXT once the named event is set
 //   console_fixture gated EVENT BYTES SEED   the pattern to standard output once the event is set
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     if (mode == "line" && argc == 3) return write_text(long_line(number(2, 1))) ? 0 : 1;
     if (mode == "zeros") return write_text(text_with_zeros()) ? 0 : 1;
     if (mode == "zeros_apart" && argc == 3) return zeros_apart(argv[2]);
+    if (mode == "zero_run" && argc == 4) return write_text(std::string(number(2, 0), '\0') + argv[3]) ? 0 : 1;
     if (mode == "stdin") return report_stdin();
     if (mode == "gate" && argc == 4) return gate(argv[2], argv[3]);
     if (mode == "gated" && argc == 5) return wait_for(argv[2]) ? pattern(number(3, 0), number(4, 0), "out", 4096, 0) : 1;

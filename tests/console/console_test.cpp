@@ -72,6 +72,16 @@ TEST(ConsoleCommand, ZeroBytesAloneAreLeftOut) {
     EXPECT_EQ(run_to_end("zeros")->text, without_zeros(text_with_zeros()));
 }
 
+// A run of zero bytes that fills whole chunks of the stream, two or more
+// in a row, then text: the text after the run arrives whole.
+TEST(ConsoleCommand, TextAfterALongRunOfZeroBytesArrivesWhole) {
+    for (int zeros : {4095, 8190, 8191, 12285, 12290, 20000}) {
+        SCOPED_TRACE(zeros);
+        auto recording = run_to_end("zero_run " + std::to_string(zeros) + " after-the-zeros");
+        EXPECT_EQ(recording->text, "after-the-zeros");
+    }
+}
+
 // Each write goes out only once the one before it has arrived, so each is
 // a read of its own; whatever lies around the zero bytes arrives, in order.
 TEST(ConsoleCommand, ZeroBytesAloneAreLeftOutWhereverTheReadsFall) {

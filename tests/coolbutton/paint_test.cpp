@@ -7,6 +7,7 @@
 #include "max/maxapi.h"
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -90,22 +91,22 @@ TEST(CoolButtonPaint, EachVisualStateHasItsColoursAndBorder) {
 }
 
 // Where the fixed font puts the ink of text whose cell starts at (x, y),
-// drawn on a bitmap of the button's size.
-RECT reference_ink(const char* s, int x, int y) {
+// drawn on a bitmap of the button's size (width x height).
+RECT reference_ink(const char* s, int x, int y, int width = W, int height = H) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, W, H);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
     HGDIOBJ old_bitmap = SelectObject(dc, canvas);
     HGDIOBJ old_font = SelectObject(dc, GetFixedFont());
-    RECT all{0, 0, W, H};
+    RECT all{0, 0, width, height};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     TextOutA(dc, x, y, s, static_cast<int>(std::strlen(s)));
-    RECT box{W, H, -1, -1};
-    for (int py = 0; py < H; py++)
-        for (int px = 0; px < W; px++)
+    RECT box{width, height, -1, -1};
+    for (int py = 0; py < height; py++)
+        for (int px = 0; px < width; px++)
             if (GetPixel(dc, px, py) == RGB(255, 255, 255)) {
                 box.left = std::min<LONG>(box.left, px);
                 box.top = std::min<LONG>(box.top, py);
@@ -172,6 +173,67 @@ TEST(CoolButtonPaint, TextGoesWhereAlignmentPaddingAndOffsetsSay) {
     close("placed");
 }
 
+// The down offset belongs to the down state only: pressed with the pointer
+// outside, the text stays where the normal state draws it.
+TEST(CoolButtonPaint, PressedOutsideDrawsTheTextWithoutTheDownOffset) {
+    open("dragged", std::string("CoolButton b \"Ab\" width:100 height:24 textOffset:[2,1] textDownOffset:[3,2] ") +
+                        colours);
+    HWND b = window_of("dragged.b");
+    SIZE ext = fixed_extent("Ab");
+    RECT normal = reference_ink("Ab", (W - ext.cx) / 2 + 2, (H - ext.cy) / 2 + 1);
+    leave(b);
+    expect_box(Pixels(b).box_of(text), normal);
+    press(b);
+    expect_box(Pixels(b).box_of(down_text), shifted(normal, 3, 2));
+    SendMessageA(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-5, -5));
+    expect_box(Pixels(b).box_of(text), normal);
+    release(b);
+    close("dragged");
+}
+
+// Centring divides what is left over by two and drops the remainder, at
+// every parity of the sizes; text taller than the button starts above it
+// by the truncated half.
+TEST(CoolButtonPaint, CentredTextSitsWhereTheIntegerHalfPutsIt) {
+    SIZE ext = fixed_extent("Ab");
+    struct Size {
+        int width, height;
+    } sizes[] = {{101, 25}, {100, 25}, {101, 24}, {99, 23}, {ext.cx + 1, ext.cy + 1}, {ext.cx + 2, ext.cy - 3}};
+    std::string items;
+    for (size_t i = 0; i < std::size(sizes); i++)
+        items += "CoolButton b" + std::to_string(i) + " \"Ab\" width:" + std::to_string(sizes[i].width) +
+                 " height:" + std::to_string(sizes[i].height) + " " + colours + "\n";
+    open("centred", items);
+    for (size_t i = 0; i < std::size(sizes); i++) {
+        const Size& s = sizes[i];
+        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+        HWND b = window_of("centred.b" + std::to_string(i));
+        leave(b);
+        Pixels p(b);
+        ASSERT_EQ(p.width, s.width);
+        ASSERT_EQ(p.height, s.height);
+        expect_box(p.box_of(text), reference_ink("Ab", (s.width - ext.cx) / 2, (s.height - ext.cy) / 2, s.width, s.height));
+    }
+    close("centred");
+}
+
+// The disabled state comes before every other: a checked check button that
+// is disabled shows the disabled colours, not the down ones.
+TEST(CoolButtonPaint, ACheckedButtonThatIsDisabledPaintsInTheDisabledColours) {
+    open("checked_off", std::string("CoolButton b \"Ab\" width:100 height:24 checkButton:true checked:true enabled:false ") +
+                            colours);
+    HWND b = window_of("checked_off.b");
+    expect_state(b, disabled_back, Border::none, disabled1);
+    Pixels p(b);
+    EXPECT_GT(p.box_of(disabled2).right, 0);
+    EXPECT_EQ(p.box_of(down_back).right, -1);
+    EXPECT_EQ(p.box_of(down_text).right, -1);
+    // Without the down offset: the disabled text's two drawings around (x, y).
+    SIZE ext = fixed_extent("Ab");
+    expect_box(p.box_of(disabled1), shifted(reference_ink("Ab", (W - ext.cx) / 2, (H - ext.cy) / 2), -1, -1));
+    close("checked_off");
+}
+
 TEST(CoolButtonPaint, DisabledTextIsDrawnTwiceTheSecondTimeUpAndLeft) {
     open("greyed", std::string("CoolButton b \"Ab\" width:100 height:24 enabled:false ") + colours);
     HWND b = window_of("greyed.b");
@@ -205,8 +267,9 @@ TEST(CoolButtonPaint, EachStateShowsItsImage) {
     make_strip("four", {red, green, blue, yellow});
     make_strip("five", {red, green, blue, yellow, cyan});
     open("imaged", "CoolButton two \"\" images:#(four, undefined, 4, 1, 2) "
-                   "\nCoolButton every \"\" images:#(five, undefined, 5, 5, 4, 3, 2, 1)");
-    HWND two = window_of("imaged.two"), every = window_of("imaged.every");
+                   "\nCoolButton every \"\" images:#(five, undefined, 5, 5, 4, 3, 2, 1)"
+                   "\nCoolButton third \"\" images:#(four, undefined, 4, 3)");
+    HWND two = window_of("imaged.two"), every = window_of("imaged.every"), third = window_of("imaged.third");
     RECT r{};
     GetClientRect(two, &r);
     EXPECT_EQ(r.right, 16);
@@ -215,17 +278,20 @@ TEST(CoolButtonPaint, EachStateShowsItsImage) {
     struct Row {
         const char* state;
         std::function<void(HWND)> reach;
-        COLORREF with_two, with_every;  // indices 0 1 0 0 0, and 4 3 2 1 0
+        // indices 0 1 0 0 0, 4 3 2 1 0, and 2 0 2 2 0: the first number
+        // stands for over and pressed outside too
+        COLORREF with_two, with_every, with_third;
     } table[] = {
-        {"normal", leave, RGB(255, 0, 0), RGB(0, 255, 255)},
-        {"down", press, RGB(0, 255, 0), RGB(255, 255, 0)},
-        {"over", hover, RGB(255, 0, 0), RGB(0, 0, 255)},
-        {"pressed outside", press_and_drag_out, RGB(255, 0, 0), RGB(0, 255, 0)},
-        {"disabled", [](HWND b) { EnableWindow(b, FALSE); }, RGB(255, 0, 0), RGB(255, 0, 0)},
+        {"normal", leave, RGB(255, 0, 0), RGB(0, 255, 255), RGB(0, 0, 255)},
+        {"down", press, RGB(0, 255, 0), RGB(255, 255, 0), RGB(255, 0, 0)},
+        {"over", hover, RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 0, 255)},
+        {"pressed outside", press_and_drag_out, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
+        {"disabled", [](HWND b) { EnableWindow(b, FALSE); }, RGB(255, 0, 0), RGB(255, 0, 0), RGB(255, 0, 0)},
     };
     for (Row& row : table) {
         SCOPED_TRACE(row.state);
-        for (auto [b, wanted] : {std::pair{two, row.with_two}, std::pair{every, row.with_every}}) {
+        for (auto [b, wanted] :
+             {std::pair{two, row.with_two}, std::pair{every, row.with_every}, std::pair{third, row.with_third}}) {
             row.reach(b);
             Pixels p(b);
             EXPECT_EQ(colour_text(p.at(0, 0)), colour_text(wanted));

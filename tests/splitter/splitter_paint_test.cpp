@@ -92,6 +92,57 @@ TEST_F(SplitterPaintTest, GroovesOfAHorizontalSplitterRunDownIt) {
     }
 }
 
+// Which groove column or row a position along the grooves is in: 0, 1 or
+// 2 inside a groove, -1 between grooves or past the last one. Grooves start
+// at first, first + 4, ... while the start is below end - 3.
+int groove_part(int position, int first, int end) {
+    if (position < first) return -1;
+    int start = first + (position - first) / 4 * 4;
+    int part = position - start;
+    return start < end - 3 && part < 3 ? part : -1;
+}
+
+// Every size from 10 to 40 across the grooves, with and without a border,
+// each pixel checked: the last groove ends 2 pixels or more before the
+// edge of its area, and never reaches the border.
+TEST_F(SplitterPaintTest, GroovesFillTheirAreaAtEverySize) {
+    for (bool border : {false, true})
+        for (int size = 10; size <= 40; size++) {
+            SCOPED_TRACE((border ? "with border, size " : "size ") + std::to_string(size));
+            const DWORD frame = border ? DRAG_BORDER : 0;
+            const int inset = border ? 3 : 0;
+
+            // Moving left and right: grooves run down a bar `size` wide.
+            const int height = 20;
+            std::vector<DWORD> across = painted(DRAG_HORZ | DRAG_HANDLES | frame, size, height);
+            for (int x = inset; x < size - inset; x++) {
+                int part = groove_part(x, inset, size - inset);
+                for (int y = inset; y < height - inset; y++) {
+                    COLORREF want = face;
+                    if (part == 0 || (part == 1 && y == inset)) want = colour1;
+                    if (part == 2 || (part == 1 && y == height - inset - 1)) want = colour2;
+                    ASSERT_EQ(at(across, x, y), want) << "moving sideways at " << x << "," << y;
+                }
+            }
+            if (border) {
+                EXPECT_EQ(at(across, 0, 0), colour1);
+                EXPECT_EQ(at(across, size - 1, height - 1), colour2);
+            }
+
+            // Moving up and down: grooves run across a bar `size` high
+            // (painted() sets the width that at() reads).
+            std::vector<DWORD> down = painted(DRAG_VERT | DRAG_HANDLES | frame, 30, size);
+            std::vector<int> starts;
+            for (int y = inset; y < size - inset; y++)
+                if (groove_part(y, inset, size - inset) == 0) starts.push_back(y);
+            expect_horizontal_grooves(*this, down, starts, inset, 30 - inset, inset, size - inset);
+            if (border) {
+                EXPECT_EQ(at(down, 0, 0), colour1);
+                EXPECT_EQ(at(down, 29, size - 1), colour2);
+            }
+        }
+}
+
 TEST_F(SplitterPaintTest, BothDirectionsCrossTheirGrooves) {
     std::vector<DWORD> pixels = painted(DRAG_VERT | DRAG_HORZ | DRAG_HANDLES, 20, 20);
     struct Case {

@@ -77,7 +77,8 @@ TEST_F(SplitterTest, RealTimeModeFollowsEveryMove) {
 }
 
 // Differences between two captures of the parent, which must all lie in
-// rect and alternate there pixel by pixel (the checkerboard).
+// rect and alternate there pixel by pixel, along rows and down columns
+// (the checkerboard).
 void expect_checkerboard(const std::vector<DWORD>& before, const std::vector<DWORD>& now, RECT rect, int width) {
     ASSERT_EQ(before.size(), now.size());
     int inverted = 0;
@@ -95,6 +96,9 @@ void expect_checkerboard(const std::vector<DWORD>& before, const std::vector<DWO
         }
         if (x + 1 < rect.right) {
             EXPECT_NE(differs, before[i + 1] != now[i + 1]) << x << "," << y;
+        }
+        if (y + 1 < rect.bottom) {
+            EXPECT_NE(differs, before[i + width] != now[i + width]) << x << "," << y;
         }
     }
     EXPECT_EQ(inverted, (rect.right - rect.left) * (rect.bottom - rect.top) / 2);
