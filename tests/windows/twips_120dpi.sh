@@ -9,6 +9,6 @@ REPO_DIR=$1 BUILD_DIR=$2 WORD_SIZE=$3 script=$4
 export WINEPREFIX="$BUILD_DIR/wineprefix-120dpi"
 wineenv_locked wineenv_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f </dev/null >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f </dev/null >/dev/null 2>&1
 cd "$(dirname "$script")"
-wine "$BUILD_DIR/bin/mxshost.exe" "$(basename "$script")" </dev/null
+"$WINE" "$BUILD_DIR/bin/mxshost.exe" "$(basename "$script")" </dev/null
