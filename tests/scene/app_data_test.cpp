@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,14 +100,18 @@ void make_sparse_file(const char* path, LONGLONG length) {
 
 // Files whose length does not fit the runtime's file position (over 2 GB),
 // or whose block cannot be allocated in the address space, add nothing.
+// A 64-bit address space holds a block of 2 GB - 1, so there that file
+// would be read whole: gigabytes of memory for one test among many.
 TEST_F(AppDataFiles, FilesTooLargeToMeasureOrHoldAddNothing) {
     node->AddAppDataChunk(module_class, module_superclass, 5, 0, nullptr);
-    for (LONGLONG length : {3LL << 30, 0x7FFFFFFFLL}) {
+    std::vector<LONGLONG> lengths = {3LL << 30};
+    if (sizeof(void*) == 4) lengths.push_back(0x7FFFFFFFLL);
+    for (LONGLONG length : lengths) {
         make_sparse_file("raw_in.bin", length);
         EXPECT_EQ(load(5, "raw_in.bin"), false_value) << length;
         EXPECT_EQ(load(6, "raw_in.bin"), false_value) << length;
         EXPECT_EQ(node->AppDataChunkCount(), 1);
-        EXPECT_EQ(chunk_bytes(node, 5), "");
+        EXPECT_EQ(chunk_bytes(node, 5).size(), 0u);  // a failure never prints gigabytes
     }
 }
 
