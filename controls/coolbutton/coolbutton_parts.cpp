@@ -70,7 +70,7 @@ void CoolButton::set_tooltip(const char* tip) {
     if (!tooltip) return;
     SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TTTOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;  // 44
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;  // the record up to lParam: 44 bytes in PE32, 64 in PE32+
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = window;
     tool.uId = 0;

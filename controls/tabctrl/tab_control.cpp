@@ -258,7 +258,7 @@ void TabControl::close_pages() {
     std::vector<Rollout*> closing = rooted_copy(pages);
     pages.clear();
     for (Rollout* page : closing)
-        if (page->page && GetAncestor(page->page, GA_PARENT) == host) send(page->page, WM_CLOSE);
+        if (page->page && same_window(GetAncestor(page->page, GA_PARENT), host)) send(page->page, WM_CLOSE);
 }
 
 LRESULT TabControl::on_destroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -309,7 +309,8 @@ HWND TabControl::page_window(int index) const { return has_page(index) ? hosted_
 HWND TabControl::hosted_window(Rollout* page) const {
     if (!tab_window) return nullptr;
     // A page the script closed, or closed and opened elsewhere, is no longer ours to move.
-    return page->page && GetAncestor(page->page, GA_PARENT) == GetParent(tab_window) ? page->page : nullptr;
+    bool hosted = page->page && same_window(GetAncestor(page->page, GA_PARENT), GetParent(tab_window));
+    return hosted ? page->page : nullptr;
 }
 
 // The page's entry and its tab go from where they are now (index, unless a

@@ -5,6 +5,8 @@
 
 #include "maxscript/maxscript.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int default_width = 90;
@@ -38,6 +40,7 @@ void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE,
     // The interface of an earlier opening goes back before this one's is taken.
     toolbar.reset();
     toolbar_window = nullptr;
+    tool_identities.clear();
     next_id();
     parent_rollout = ro;
 
@@ -75,6 +78,17 @@ BOOL ToolbarControl::handle_control_message(Rollout*, UINT message, WPARAM, LPAR
 ICustToolbar* ToolbarControl::live_toolbar() {
     if (!toolbar || !toolbar_window || control_window() != toolbar_window) return nullptr;
     return toolbar.get();
+}
+
+int ToolbarControl::tool_id(Value* identity) {
+    auto known = std::find(tool_identities.begin(), tool_identities.end(), identity);
+    if (known == tool_identities.end()) known = tool_identities.insert(known, identity);
+    return static_cast<int>(known - tool_identities.begin()) + 1;
+}
+
+void ToolbarControl::gc_trace() {
+    ModuleControl::gc_trace();
+    for (Value* identity : tool_identities) gc_mark(identity);
 }
 
 Value* ToolbarControl::get_property(Value** arg_list, int count) {

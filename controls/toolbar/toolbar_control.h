@@ -13,6 +13,8 @@
 
 #include "max/maxapi.h"
 
+#include <vector>
+
 class ToolbarControl : public ModuleControl {
 public:
     ToolbarControl(Value* name, Value* caption, Value** params, int count);
@@ -28,10 +30,23 @@ public:
     // gone (the rollout closed, or the window was destroyed).
     ICustToolbar* live_toolbar();
 
+    // The id of the button that identity names in this window's toolbar:
+    // the same value object always the same id, each other one a new id.
+    int tool_id(Value* identity);
+
+    void gc_trace() override;
+
 private:
     HWND toolbar_window = nullptr;
     // Declared before the image list, so the list is destroyed first and the
     // interface given back after it.
     CustToolbarRef toolbar;
     ScopedImageList images;
+    // The values that name the buttons of the latest window; a button's id
+    // is its value's place here plus one (0 is the separators'). An address
+    // would not do: it does not fit a tool id on 64 bits, and a collected
+    // value's address goes to the next. So the values stay marked until the
+    // next opening (or the control's end), and no other value can come to
+    // stand for one of them meanwhile.
+    std::vector<Value*> tool_identities;
 };

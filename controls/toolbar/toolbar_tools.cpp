@@ -35,14 +35,11 @@ ToolItem separator(int width) {
     return tool;
 }
 
-// The value object itself names the button: the same object, the same button.
-int id_of(Value* identity) { return static_cast<int>(reinterpret_cast<INT_PTR>(identity)); }
-
 // Script image indices count from 1; the toolbar's from 0, -1 for none.
+// The record without its id, which the control gives when its toolbar takes the button.
 ToolItem button(int kind, Value** arg_list) {
     ToolItem tool{};
     tool.kind = kind;
-    tool.id = id_of(arg_list[2]);
     tool.width = button_width;
     tool.height = button_height;
     tool.orientation = CTB_ALL_ORIENTATIONS;
@@ -65,7 +62,11 @@ void add_separator(ToolbarControl* control, Value** arg_list, int count) {
 void add_button(ToolbarControl* control, int kind, Value** arg_list, int count) {
     if (count < 7) return;
     ToolItem tool = button(kind, arg_list);
-    if (ICustToolbar* toolbar = control->live_toolbar()) toolbar->AddTool(tool, -1);
+    if (ICustToolbar* toolbar = control->live_toolbar()) {
+        // The value object itself names the button: the same object, the same button.
+        tool.id = control->tool_id(arg_list[2]);
+        toolbar->AddTool(tool, -1);
+    }
     COLORREF highlight = GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT);
     if (count >= 8) highlight = arg_list[7]->to_colorref();
     ICustToolbar* toolbar = control->live_toolbar();

@@ -173,7 +173,7 @@ Value* RolloutFloater::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
     if (is_name(prop, "title")) return title;
     if (prop == n_open) return bool_result(is_open());
-    if (is_name(prop, "hwnd")) return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(window)));
+    if (is_name(prop, "hwnd")) return handle_value(window);
     if (is_name(prop, "rollouts")) {
         auto* a = new (GC_IN_HEAP) Array(static_cast<int>(rollouts.size()));
         for (Rollout* ro : rollouts) a->append(ro);

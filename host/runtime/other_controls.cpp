@@ -222,7 +222,7 @@ private:
         HWND frame = control_window();
         rollouts_.erase(
             std::remove_if(rollouts_.begin(), rollouts_.end(),
-                           [frame](Rollout* ro) { return !frame || !ro->is_open() || GetParent(ro->page) != frame; }),
+                           [frame](Rollout* ro) { return !frame || !ro->is_open() || !same_window(GetParent(ro->page), frame); }),
             rollouts_.end());
     }
 

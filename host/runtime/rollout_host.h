@@ -77,5 +77,19 @@ RolloutFloater* floater_arg(const char* fn, Value* v);
 // control's window, or a handle held in an Integer; null for anything else.
 HWND window_of_value(Value* v);
 
+// A window handle as a script Integer and back, alike on both word sizes:
+// window handles have 32 significant bits, so the Integer keeps the low 32
+// bits and the handle comes back sign-extended (the system's rule for
+// handles shared with 32-bit programs); 0x80000000 and above read negative.
+Value* handle_value(HWND hwnd);
+HWND handle_of_integer(int handle);
+
+// Whether two handles name one window: their low 32 bits agree. Wine's
+// 64-bit GetParent and GetWindow, and its dialog procedures' window
+// argument, give a handle of 0x80000000 and above zero-extended where every
+// other call gives it sign-extended, so handles from those are compared
+// this way, never with ==.
+bool same_window(HWND a, HWND b);
+
 // Window text as a std::string.
 std::string window_text(HWND hwnd);

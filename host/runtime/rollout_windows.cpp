@@ -74,8 +74,8 @@ void subclass_children(HWND page) {
 // ---- routing ----
 
 RolloutControl* owner_of_window(Rollout* ro, HWND hwnd) {
-    for (HWND w = hwnd; w && w != ro->page; w = GetParent(w))
-        if (GetParent(w) == ro->page) return ro->find_control(static_cast<WORD>(GetDlgCtrlID(w)));
+    for (HWND w = hwnd; w && !same_window(w, ro->page); w = GetParent(w))
+        if (same_window(GetParent(w), ro->page)) return ro->find_control(static_cast<WORD>(GetDlgCtrlID(w)));
     return nullptr;
 }
 
@@ -127,8 +127,9 @@ BOOL route(Rollout* ro, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The window is going: by close_rollout, or by anyone destroying it or its
 // parent. The close handler runs here unless close_rollout ran it already.
+// (Wine's 64-bit dialogs get their own handle zero-extended.)
 void forget_window(HWND page, Rollout* ro) {
-    if (ro->page != page) return;
+    if (!same_window(ro->page, page)) return;
     if (!ro->closing) {
         ro->closing = true;
         run_reported(ro, ro->name, n_close, nullptr, 0);
@@ -422,7 +423,8 @@ void close_everything_open() {
 Rollout* rollout_of_window(HWND hwnd) {
     if (!hwnd) return nullptr;
     for (Value* v : open_values())
-        if (v->tag == &Rollout_class && static_cast<Rollout*>(v)->page == hwnd) return static_cast<Rollout*>(v);
+        if (v->tag == &Rollout_class && same_window(static_cast<Rollout*>(v)->page, hwnd))
+            return static_cast<Rollout*>(v);
     return nullptr;
 }
 
@@ -430,8 +432,16 @@ HWND window_of_value(Value* v) {
     if (v->tag == &Rollout_class) return static_cast<Rollout*>(v)->page;
     if (v->tag == &RolloutFloater_class) return static_cast<RolloutFloater*>(v)->window;
     if (v->is_rolloutcontrol()) return static_cast<RolloutControl*>(v)->control_window();
-    if (v->tag == &Integer_class) return reinterpret_cast<HWND>(static_cast<INT_PTR>(v->to_int()));
+    if (v->tag == &Integer_class) return handle_of_integer(v->to_int());
     return nullptr;
+}
+
+Value* handle_value(HWND hwnd) { return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(hwnd))); }
+
+HWND handle_of_integer(int handle) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle)); }
+
+bool same_window(HWND a, HWND b) {
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)) == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(b));
 }
 
 Rollout* rollout_arg(const char* fn, Value* v) {

@@ -411,7 +411,7 @@ Value* Rollout::get_property(Value** arg_list, int count) {
     if (prop == n_open) return bool_result(is_open());
     if (is_name(prop, "title")) return title;
     if (is_name(prop, "rolledUp")) return bool_result(rolled_up);
-    if (is_name(prop, "hwnd")) return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(page)));
+    if (is_name(prop, "hwnd")) return handle_value(page);
     if (is_name(prop, "name")) return new_string(item_text(name));
     if (prop == n_width || prop == n_height) {
         if (is_open()) {

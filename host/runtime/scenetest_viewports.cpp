@@ -20,8 +20,6 @@
 
 namespace {
 
-Value* handle_value(HWND hwnd) { return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(hwnd))); }
-
 void report_mouse_error() { report_current_exception(Name::intern("viewport"), Name::intern("mouseProc")); }
 
 [[maybe_unused]] const bool reporter_installed = (SetMouseErrorReporter(report_mouse_error), true);

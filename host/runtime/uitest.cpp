@@ -32,6 +32,9 @@
 //   uitest.toolbarViews()                              toolbar and button views not yet given back
 //   uitest.toolbarCallsAfterWindow()                   calls made through views whose window was gone
 //   uitest.captureWindow(), uitest.focusWindow()       handles, 0 for none
+//   uitest.highHandleWindow()                          a new hidden top-level window at (100, 100), 200 x 150,
+//                                                      whose handle is 0x80000000 or above (a negative Integer);
+//                                                      it goes with uitest.send w 16 0 0 (WM_CLOSE)
 //   uitest.clipRect()                                  the cursor confinement #(left, top, right, bottom)
 //   uitest.cursor()                                    #arrow #ibeam #wait #cross #uparrow #sizenwse
 //                                                      #sizenesw #sizewe #sizens #sizeall #no #hand, or undefined
@@ -58,7 +61,6 @@
 namespace {
 
 Value* int_value(INT_PTR v) { return uitest_int(v); }
-Value* handle_value(HWND hwnd) { return uitest_handle(hwnd); }
 HWND window_arg(const char* fn, Value* v) { return uitest_window_arg(fn, v); }
 
 POINT point_arg(Value* v) {
@@ -435,6 +437,27 @@ Value* focusWindow_cf(Value**, int count) {
     return handle_value(GetFocus());
 }
 
+// Wine numbers a window handle by its slot in the handle table and the times
+// that slot was used (the high 16 bits), and hands out the slot freed last
+// first: windows made and destroyed one after another climb one slot's count
+// until a handle has its top bit set. Menus share the table and climb fastest.
+// Every process of the Wine prefix takes handles from the same table, so a
+// test that calls this runs alone.
+Value* highHandleWindow_cf(Value**, int count) {
+    check_arg_count(uitest.highHandleWindow, 0, count);
+    constexpr int rounds = 200, climbs_per_round = 512;  // three times the 32768 uses one slot needs
+    for (int round = 0; round < rounds; round++) {
+        HWND window = CreateWindowExA(0, "Static", "high handle", WS_POPUP, 100, 100, 200, 150, nullptr, nullptr,
+                                      nullptr, nullptr);
+        if (!window) break;
+        if (static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window)) >= 0x80000000u) return handle_value(window);
+        DestroyWindow(window);
+        for (int i = 0; i < climbs_per_round; i++)
+            if (HMENU climb = CreatePopupMenu()) DestroyMenu(climb);
+    }
+    throw RuntimeError("uitest.highHandleWindow: the system gave no window handle of 0x80000000 or above");
+}
+
 Value* clipRect_cf(Value**, int count) {
     check_arg_count(uitest.clipRect, 0, count);
     RECT r{};
@@ -490,6 +513,7 @@ UITEST(toolbarViews);
 UITEST(toolbarCallsAfterWindow);
 UITEST(captureWindow);
 UITEST(focusWindow);
+UITEST(highHandleWindow);
 UITEST(clipRect);
 UITEST(cursor);
 UITEST(takeHandlerErrors);

@@ -9,7 +9,6 @@
 #include <string>
 
 inline Value* uitest_int(INT_PTR v) { return Integer::intern(static_cast<int>(v)); }
-inline Value* uitest_handle(HWND hwnd) { return uitest_int(reinterpret_cast<INT_PTR>(hwnd)); }
 
 // The window a uitest argument stands for; a script error naming fn when
 // there is none.

@@ -30,7 +30,7 @@ struct OwnerSearch {
 
 BOOL CALLBACK note_if_owned(HWND hwnd, LPARAM lParam) {
     auto* search = reinterpret_cast<OwnerSearch*>(lParam);
-    if (GetWindow(hwnd, GW_OWNER) == search->owner) search->found.push_back(hwnd);
+    if (same_window(GetWindow(hwnd, GW_OWNER), search->owner)) search->found.push_back(hwnd);
     return TRUE;
 }
 
@@ -49,7 +49,7 @@ Value* popups_cf(Value** arg_list, int count) {
     for (HWND popup : owned_by(owner)) {
         auto* entry = new (GC_IN_HEAP) Array(4);
         result->append(entry);
-        entry->append(uitest_handle(popup));
+        entry->append(handle_value(popup));
         entry->append(new (GC_IN_HEAP) String(class_name(popup).c_str()));
         entry->append(uitest_int(GetWindowLongA(popup, GWL_STYLE)));
         entry->append(uitest_int(GetWindowLongA(popup, GWL_EXSTYLE)));
@@ -61,7 +61,7 @@ Value* tool_record(const TTTOOLINFOA& tool, const char* text) {
     auto* entry = new (GC_IN_HEAP) Array(5);
     ScopedAllocFrame frame;
     root_in_frame(entry);
-    entry->append(uitest_handle(tool.hwnd));
+    entry->append(handle_value(tool.hwnd));
     entry->append(uitest_int(static_cast<INT_PTR>(tool.uId)));
     auto* rect = new (GC_IN_HEAP) Array(4);
     entry->append(rect);

@@ -64,9 +64,12 @@ int report_stdin() {
 }
 
 // A minute at most: a fixture whose test went away must not wait forever.
+// The wait is bounded so that a forgotten program ends on its own, but far
+// beyond the minutes that starting 200 of them takes on a loaded machine:
+// the first of them must still wait when the last one starts.
 bool wait_for(const char* event_name) {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, event_name);
-    return event && WaitForSingleObject(event, 60000) == WAIT_OBJECT_0;
+    return event && WaitForSingleObject(event, 600000) == WAIT_OBJECT_0;
 }
 
 int gate(const char* event_name, const char* text) {

@@ -6,6 +6,7 @@
 
 #include "maxscript/interpreter.h"
 #include "maxscript/rollouts.h"
+#include "tests/window_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ inline Value* run(const std::string& text) {
 }
 
 inline HWND window_of(const std::string& control) {
-    return reinterpret_cast<HWND>(static_cast<INT_PTR>(run("windows.getHWnd " + control)->to_int()));
+    return integer_handle(run("windows.getHWnd " + control)->to_int());
 }
 
 // The client area of a window as it is painted now.

@@ -93,7 +93,7 @@ TEST(Collector, FreedValuesArePoisoned) {
     collect_garbage();
     ASSERT_EQ(destroyed, 1);
     // The block is quarantined and filled: its class pointer is poison now.
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(dead->tag), 0xDDDDDDDDu);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(dead->tag), UINTPTR_MAX / 0xFF * 0xDD);  // every byte 0xDD
 }
 
 TEST(Collector, EveryValueIsAlignedForAnyMemberType) {

@@ -115,7 +115,7 @@ expect "a handler's error fails -e" nonzero "^-- Error occurred in b.pressed()" 
     "$winerun" "$host" -e "$(cat "$work/handler.ms")"
 expect "a handler's error taken back does not" 0 "^-- assertions: 1 passed, 0 failed" -- \
     "$winerun" "$host" "Z:$work/taken.ms"
-mxs="$(dirname "$winerun")/mxs"
+mxs="$(dirname "$0")/../../tools/mxs"
 expect "tools/mxs fails on a handler's error" nonzero "^-- Error occurred in b.pressed()" -- \
     env MXS_NO_BUILD=1 BUILD_DIR="$(dirname "$bin")" "$mxs" "$work/handler.ms"
 expect "tools/mxs passes a clean run" 0 '^"ran"' -- \

@@ -36,6 +36,17 @@ Value* struct_context(Value**, int) {
 }
 Primitive struct_context_p("test_struct_context", struct_context);
 
+// Calls that the C++ library fails on either word size, without taking
+// memory: an index out of range, and a block no address space holds.
+Value* library_range_failure(Value**, int) { return Integer::intern(std::vector<int>().at(0)); }
+Primitive library_range_failure_p("test_library_range_failure", library_range_failure);
+Value* library_memory_failure(Value**, int) {
+    std::vector<char> block;
+    block.reserve(block.max_size());
+    return ok;
+}
+Primitive library_memory_failure_p("test_library_memory_failure", library_memory_failure);
+
 TEST(InterpreterApi, CompiledTextYieldsAFunctionThatApplies) {
     ScopedAllocFrame frame;
     Value* fn = root_in_frame(run("fn times_ten x = x * 10"));
@@ -75,6 +86,20 @@ TEST(InterpreterApi, RuntimeErrorsFromApplyAreScriptErrors) {
         EXPECT_EQ(e.message(), "-- Argument count error: needs_two wanted 2, got 1");
     }
     EXPECT_THROW(run("undefined 1"), TypeError);
+}
+
+TEST(InterpreterApi, AFailureOfTheCppLibraryReachesTryAsAScriptError) {
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"test_library_range_failure()", "-- Runtime error: vector::_M_range_check: __n (which is 0) >= this->size() (which is 0)"},
+        {"test_library_memory_failure()", "-- Runtime error: Out of memory"},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string("try (") + c.call + "; \"no error\") catch (getCurrentException())";
+        EXPECT_STREQ(run(text.c_str())->to_string(), c.message) << c.call;
+    }
 }
 
 TEST(InterpreterApi, KeywordArgumentsFollowTheMarkerAsNamePairs) {

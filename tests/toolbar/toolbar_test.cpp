@@ -9,6 +9,7 @@
 #include "maxscript/rollouts.h"
 
 #include "host/runtime/gdi_handles.h"
+#include "tests/window_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
     HWND global_window(const std::string& expression) {
         EXPECT_TRUE(run_script("found_window = windows.getHWnd " + expression, "window", false));
         Value* found = get_global(Name::intern("found_window"));
-        return reinterpret_cast<HWND>(static_cast<INT_PTR>(found ? found->to_int() : 0));
+        return integer_handle(found ? found->to_int() : 0);
     }
 
     Rollout* test_rollout() { return static_cast<Rollout*>(get_global(Name::intern("test_ro"))); }
@@ -151,7 +152,10 @@ TEST_F(ToolbarTest, ToolRecordsCarryTheButtonsIdentityAndFixedImageSize) {
     CustToolbarRef toolbar(GetICustToolbar(window));
     ASSERT_NE(toolbar, nullptr);
     ASSERT_EQ(toolbar->GetNumItems(), 3);
-    const int identity = static_cast<int>(reinterpret_cast<INT_PTR>(get_global(Name::intern("named_by"))));
+    ToolItem first{};
+    ASSERT_TRUE(toolbar->GetItem(1, &first));
+    const int identity = first.id;  // one value, one id: not 0, which is the separators'
+    EXPECT_NE(identity, 0);
     struct Expected {
         int kind, id, width, height, visible, image_width, image_height;
     };
@@ -177,6 +181,52 @@ TEST_F(ToolbarTest, ToolRecordsCarryTheButtonsIdentityAndFixedImageSize) {
         EXPECT_EQ(t.icon, nullptr) << i;
         EXPECT_EQ(t.icon_down, nullptr) << i;
     }
+}
+
+// Two blocks whose addresses agree in their low 32 bits where the word size
+// leaves room for that (64 bits), else any two: an id cut from an address
+// to an int would be one for both. They stay to the end of the process, as
+// a toolbar keeps the values that name its buttons marked.
+std::pair<void*, void*> blocks_alike_in_the_low_32_bits() {
+    constexpr SIZE_T size = 4096;
+    auto* first = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (sizeof(void*) == 8) {
+        for (unsigned long long step = 1ull << 32; step <= 64ull << 32; step += 1ull << 32) {
+            void* wanted = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(first) + step);
+            if (void* second = VirtualAlloc(wanted, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) return {first, second};
+        }
+    }
+    return {first, VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)};
+}
+
+TEST_F(ToolbarTest, ValuesWhoseAddressesAgreeInTheLow32BitsNameTwoButtons) {
+    auto [first_block, second_block] = blocks_alike_in_the_low_32_bits();
+    ASSERT_NE(first_block, nullptr);
+    ASSERT_NE(second_block, nullptr);
+    if (sizeof(void*) == 8) {
+        ASSERT_EQ(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(first_block)),
+                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(second_block)));
+    }
+    // Values outside the collected heap, as statics are: never collected.
+    Value* first = ::new (first_block) Integer(1);
+    Value* second = ::new (second_block) Integer(2);
+    HWND window = open_toolbar("");
+    Value* tb = test_rollout()->get_member(Name::intern("tb"));
+    call("toolbar.addTool", {tb, name("checkbutton"), first, integer(1), integer(1), integer(1), integer(1),
+                             colour(1, 0, 0)});
+    call("toolbar.addTool", {tb, name("checkbutton"), second, integer(1), integer(1), integer(1), integer(1),
+                             colour(2, 0, 0)});
+    CustToolbarRef toolbar(GetICustToolbar(window));
+    ASSERT_NE(toolbar, nullptr);
+    ToolItem one{}, two{};
+    ASSERT_TRUE(toolbar->GetItem(0, &one));
+    ASSERT_TRUE(toolbar->GetItem(1, &two));
+    EXPECT_NE(one.id, two.id);
+    CustButtonRef button_one(toolbar->GetICustButton(one.id)), button_two(toolbar->GetICustButton(two.id));
+    ASSERT_NE(button_one, nullptr);
+    ASSERT_NE(button_two, nullptr);
+    EXPECT_EQ(button_one->GetHighlightColor(), RGB(1, 0, 0));
+    EXPECT_EQ(button_two->GetHighlightColor(), RGB(2, 0, 0));
 }
 
 NMTTDISPINFOA text_request(HWND from, UINT_PTR id, UINT code) {

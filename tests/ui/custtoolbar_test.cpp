@@ -6,6 +6,7 @@
 #include "max/maxapi.h"
 
 #include "host/runtime/gdi_handles.h"
+#include "tests/window_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +291,7 @@ TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
         check->SetHighlightColor(RGB(1, 2, 3));
     }
     toolbar->SetNumRows(2);
-    Value* handle = uitest::integer(static_cast<int>(reinterpret_cast<INT_PTR>(window)));
+    Value* handle = uitest::integer(handle_integer(window));
     Value* tools = uitest::call("uitest.toolbarTools", {handle});
     EXPECT_EQ(printed_form(tools), "#(#(3, 8, 16, 31, 1, 0, 0, 0, 0, undefined, undefined, undefined), "
                                    "#(1, 22, 20, 31, 0, 1, 2, 3, 4, true, (color 1 2 3), false))");
@@ -299,7 +300,7 @@ TEST_F(CustToolbarTest, ScriptsReadTheToolsBack) {
     EXPECT_EQ(printed_form(uitest::call("uitest.toolbarToolRect", {handle, uitest::integer(2)})),
               "#(" + std::to_string(second.left) + ", " + std::to_string(second.top) + ", 22, 20)");
     EXPECT_EQ(uitest::call("uitest.toolbarToolRect", {handle, uitest::integer(3)}), undefined);
-    Value* not_a_toolbar = uitest::integer(static_cast<int>(reinterpret_cast<INT_PTR>(parent)));
+    Value* not_a_toolbar = uitest::integer(handle_integer(parent));
     EXPECT_THROW(uitest::call("uitest.toolbarTools", {not_a_toolbar}), RuntimeError);
 }
 

@@ -3,6 +3,7 @@
 #include "ui_fixture.h"
 
 #include "max/maxapi.h"
+#include "tests/window_handles.h"
 
 #include <algorithm>
 
@@ -135,8 +136,8 @@ TEST_F(Floater, ItsRolloutsAreStackedChildWindowsOfTheFloater) {
     call("addRollout", {first, floater});
     call("addRollout", {second, floater});
     ASSERT_TRUE(first->is_open() && second->is_open());
-    EXPECT_EQ(GetParent(first->page), f->window);
-    EXPECT_EQ(GetParent(second->page), f->window);
+    EXPECT_EQ(sign_extended(GetParent(first->page)), f->window);
+    EXPECT_EQ(sign_extended(GetParent(second->page)), f->window);
     EXPECT_TRUE(GetWindowLongA(first->page, GWL_STYLE) & WS_CHILD);
     EXPECT_EQ(first->rof, f);
     RECT client{}, a = rect_in_parent(first->page), b = rect_in_parent(second->page);
@@ -144,7 +145,7 @@ TEST_F(Floater, ItsRolloutsAreStackedChildWindowsOfTheFloater) {
     EXPECT_EQ(a.top, 0);
     EXPECT_EQ(b.top, a.bottom + rollout_gap);
     EXPECT_EQ(a.right - a.left, client.right);
-    EXPECT_EQ(GetParent(control_window(second, "c")), second->page);
+    EXPECT_EQ(sign_extended(GetParent(control_window(second, "c"))), second->page);
     Value* list = get(floater, "rollouts");
     ASSERT_EQ(list->tag, &Array_class);
     EXPECT_EQ(static_cast<Array*>(list)->data, (std::vector<Value*>{first, second}));

@@ -32,7 +32,7 @@ void open_as_page(Rollout* ro) {
 BOOL CALLBACK restore_procedure(HWND hwnd, LPARAM restored) {
     if (HANDLE old = GetPropA(hwnd, old_proc_property)) {
         RemovePropA(hwnd, old_proc_property);
-        SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(old));
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
         ++*reinterpret_cast<int*>(restored);
     }
     return TRUE;
@@ -59,6 +59,11 @@ TEST(PageHosting, ARolloutOpenedThroughCreatedialogCanBecomeAChildOfAnotherRollo
     SetWindowLongA(page->page, GWL_STYLE, (style & 0x2F30FFFF) | WS_CHILD | WS_VISIBLE);
     SetParent(page->page, host->page);
     EXPECT_EQ(rollout_of_window(page->page), page);
+    // Only the low 32 bits name the window: Wine's 64-bit GetWindow, which
+    // the host walks the children with, gives high handles zero-extended.
+    auto upper_bits_flipped =
+        reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(page->page) ^ (UINTPTR_MAX - UINT32_MAX));
+    EXPECT_EQ(rollout_of_window(upper_bits_flipped), page);
     click(control_window(page, "b"));  // its own procedure again, still routed to the page
     EXPECT_EQ(pressed->calls, 1);
 

@@ -4,6 +4,7 @@
 #include "ui_fixture.h"
 
 #include "max/maxapi.h"
+#include "tests/window_handles.h"
 
 using namespace uitest;
 
@@ -23,7 +24,7 @@ TEST(RolloutDialog, OpensEveryBuiltinControlAsAChildOfTheDialog) {
     call("createDialog", {ro, integer(220), integer(180)});
     ASSERT_TRUE(ro->is_open());
     EXPECT_EQ(class_of(ro->page), "#32770");
-    EXPECT_EQ(GetWindow(ro->page, GW_OWNER), GetCOREInterface()->GetMAXHWnd());
+    EXPECT_EQ(sign_extended(GetWindow(ro->page, GW_OWNER)), GetCOREInterface()->GetMAXHWnd());
     EXPECT_TRUE(IsWindowVisible(ro->page));
     EXPECT_EQ(window_text_of(ro->page), "Every control");
     RECT client{};
@@ -45,7 +46,7 @@ TEST(RolloutDialog, OpensEveryBuiltinControlAsAChildOfTheDialog) {
         SCOPED_TRACE(e.item);
         HWND w = control_window(ro, e.item);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(GetParent(w), ro->page);
+        EXPECT_EQ(sign_extended(GetParent(w)), ro->page);
         EXPECT_EQ(class_of(w), e.window_class);
         EXPECT_EQ(GetWindowLongA(w, GWL_STYLE) & 0xF, e.style_bits);
         EXPECT_EQ(window_text_of(w), e.text);
@@ -124,7 +125,7 @@ TEST(RolloutDialog, ClosingTakesTheWindowsAndReopeningMakesNewOnesWithNewIds) {
         EXPECT_EQ(GetDlgItem(ro->page, c->control_ID), w);
         EXPECT_EQ(GetDlgCtrlID(w), c->control_ID);
     }
-    EXPECT_EQ(get(ro, "hwnd")->to_int(), static_cast<int>(reinterpret_cast<INT_PTR>(ro->page)));
+    EXPECT_EQ(get(ro, "hwnd")->to_int(), handle_integer(ro->page));
     call("destroyDialog", {ro});
 }
 

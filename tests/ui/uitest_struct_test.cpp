@@ -2,6 +2,7 @@
 // and observing them.
 
 #include "ui_fixture.h"
+#include "tests/window_handles.h"
 
 #include <cstdio>
 #include <fstream>
@@ -10,7 +11,7 @@ using namespace uitest;
 
 namespace {
 
-Value* handle(HWND hwnd) { return integer(static_cast<int>(reinterpret_cast<INT_PTR>(hwnd))); }
+Value* handle(HWND hwnd) { return integer(handle_integer(hwnd)); }
 
 std::vector<Value*>& elements(Value* array) { return static_cast<Array*>(array)->data; }
 
@@ -79,7 +80,7 @@ TEST_F(UiTest, ChildrenComeInZOrderWithClassStyleAndId) {
     for (size_t i = 0; i < 2; i++) {
         std::vector<Value*>& entry = elements(elements(children)[i]);
         ASSERT_EQ(entry.size(), 4u);
-        HWND w = reinterpret_cast<HWND>(static_cast<INT_PTR>(entry[0]->to_int()));
+        HWND w = integer_handle(entry[0]->to_int());
         EXPECT_EQ(w, ro->controls[i]->control_window());  // declaration order is z-order
         EXPECT_STREQ(entry[1]->to_string(), classes[i]);
         EXPECT_EQ(entry[2]->to_int(), GetWindowLongA(w, GWL_STYLE));

@@ -36,6 +36,27 @@ TEST(ValueToHwnd, IntegersAreHandlesAndOtherKindsGiveNone) {
     for (Value* v : no_window) EXPECT_EQ(value_to_hwnd(v), nullptr) << printed_form(v);
 }
 
+// A handle keeps its low 32 bits in the Integer and comes back sign-extended:
+// on 64 bits 0x80000000 and above are the handles 0xFFFFFFFF80000000 and up.
+TEST(HandleIntegers, RoundTripAndReadNegativeFrom0x80000000) {
+    init_thread_locals();
+    const struct {
+        INT_PTR handle;
+        int integer;
+    } cases[] = {
+        {0, 0}, {0x10064, 0x10064}, {0x7FFFFFFF, 0x7FFFFFFF}, {-0x7FFFFFFF - 1, -0x7FFFFFFF - 1},
+        {-0x7FFEFF9C, -0x7FFEFF9C}, {-1, -1},
+    };
+    for (const auto& c : cases) {
+        HWND handle = reinterpret_cast<HWND>(c.handle);
+        Value* v = hwnd_to_value(handle);
+        ASSERT_EQ(v->tag, &Integer_class);
+        EXPECT_EQ(v->to_int(), c.integer) << c.handle;
+        EXPECT_EQ(integer_to_hwnd(c.integer), handle) << c.handle;
+        EXPECT_EQ(value_to_hwnd(v), handle) << c.handle;
+    }
+}
+
 TEST(ValueToHwnd, RolloutsAndTheirControlsGiveWindowsOnlyWhileOpen) {
     init_thread_locals();
     Rollout* ro = make_rollout("conversion_rollout", {{"button", "b", "Press"}, {"checkbox", "c", "Tick"}});

@@ -125,7 +125,7 @@ TEST(DialogFunctions, ReleaseCaptureReleasesTheMouse) {
 
 std::vector<HWND> children_top_down(HWND parent) {
     std::vector<HWND> order;
-    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) order.push_back(c);
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) order.push_back(sign_extended(c));
     return order;
 }
 
@@ -145,7 +145,7 @@ TEST(DialogFunctions, SetParentMakesAPopupAChildAboveAndSinksStyledButtons) {
     LONG style = GetWindowLongA(popup.get(), GWL_STYLE);
     EXPECT_FALSE(style & WS_POPUP);
     EXPECT_TRUE(style & WS_CHILD);
-    EXPECT_EQ(GetParent(popup.get()), parent.get());
+    EXPECT_EQ(sign_extended(GetParent(popup.get())), parent.get());
     RECT popup_after;
     GetWindowRect(popup.get(), &popup_after);
     EXPECT_EQ(popup_after.left, popup_before.left);
@@ -208,7 +208,7 @@ TEST(DialogRollouts, SetBackgroundColorInstallsABrushOfTheColourOnTheControlsCla
     HWND w = label->control_window();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(call("controls.setBackgroundColor", {label, colour(10, 20, 30)}), ok);
-    auto brush = reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(GetClassLongA(w, GCL_HBRBACKGROUND)));
+    auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(w, GCLP_HBRBACKGROUND));
     LOGBRUSH described{};
     ASSERT_EQ(GetObjectA(brush, sizeof described, &described), static_cast<int>(sizeof described));
     EXPECT_EQ(described.lbColor, RGB(10, 20, 30));

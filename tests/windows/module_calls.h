@@ -7,6 +7,7 @@
 #include "tests/kept_values.h"
 
 #include "maxscript/maxscript.h"
+#include "tests/window_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,6 @@ inline Value* text(const char* s) { return kept(new (GC_IN_HEAP) String(s)); }
 inline Value* name(const char* s) { return Name::intern(s); }
 inline Value* point(float x, float y) { return kept(new (GC_IN_HEAP) Point2Value(x, y)); }
 inline Value* colour(int r, int g, int b) { return kept(ColorValue::intern(RGB(r, g, b))); }
-inline Value* handle(HWND w) { return kept(Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(w)))); }
+inline Value* handle(HWND w) { return kept(Integer::intern(handle_integer(w))); }
 
 inline Point2 point_of(Value* v) { return v->to_point2(); }

@@ -2,9 +2,9 @@
 # The twips conversions on a display of 120 pixels per inch. The resolution
 # is a setting of the Wine prefix, so this runs in a prefix of its own
 # (made once per build folder) and the other tests keep 96.
-#   twips_120dpi.sh REPO_DIR BUILD_DIR SCRIPT.ms
+#   twips_120dpi.sh REPO_DIR BUILD_DIR WORD_SIZE SCRIPT.ms
 set -eu
-REPO_DIR=$1 BUILD_DIR=$2 script=$3
+REPO_DIR=$1 BUILD_DIR=$2 WORD_SIZE=$3 script=$4
 . "$REPO_DIR/tools/wineenv"
 export WINEPREFIX="$BUILD_DIR/wineprefix-120dpi"
 wineenv_locked wineenv_prefix

@@ -221,7 +221,7 @@ Value* dialogs_setTitle_cf(Value** arg_list, int count) {
 
 Value* windows_getHWnd_cf(Value** arg_list, int count) {
     check_arg_count(windows.getHWnd, 1, count);
-    return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(value_to_hwnd(arg_list[0]))));
+    return hwnd_to_value(value_to_hwnd(arg_list[0]));
 }
 
 Value* windows_getWindowRect_cf(Value** arg_list, int count) {

@@ -14,9 +14,18 @@ HWND value_to_hwnd(Value* value) {
     if (value->tag == &Rollout_class) return static_cast<Rollout*>(value)->page;
     if (value->tag == &RolloutFloater_class) return static_cast<RolloutFloater*>(value)->window;
     if (value->is_rolloutcontrol()) return static_cast<RolloutControl*>(value)->control_window();
-    if (value->tag == &Integer_class)
-        return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<Integer*>(value)->value));
+    if (value->tag == &Integer_class) return integer_to_hwnd(static_cast<Integer*>(value)->value);
     return nullptr;
+}
+
+Value* hwnd_to_value(HWND window) {
+    return Integer::intern(static_cast<int>(reinterpret_cast<INT_PTR>(window)));  // the low 32 bits
+}
+
+HWND integer_to_hwnd(int handle) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle)); }  // sign-extended
+
+bool same_window(HWND a, HWND b) {
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)) == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(b));
 }
 
 namespace {
