@@ -10,8 +10,8 @@
 //   coolbutton_paint.cpp   painting a visual state
 #pragma once
 
-#include "control_class.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/control_class.h"
+#include "frame/scoped_gdi.h"
 
 #include <commctrl.h>
 

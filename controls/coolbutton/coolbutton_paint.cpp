@@ -4,14 +4,12 @@
 
 #include "coolbutton_paint.h"
 
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 #include "max/maxapi.h"
 #include "maxscript/maxscript.h"
 
 namespace {
-
-using ScopedPen = ScopedGdiObject<HPEN>;
 
 // Interned once: names live as long as the process.
 struct AlignmentNames {

@@ -4,7 +4,7 @@
 #include "coolbutton.h"
 
 #include "frame/module_state.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 #include "utilities/windows/value_conversion.h"
 
 #include "maxscript/maxscript.h"

@@ -7,7 +7,7 @@
 #include "coolbutton_paint.h"
 
 #include "frame/module_state.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/maxscript.h"
 

@@ -3,11 +3,9 @@
 
 #include "drag_ctrl_impl.h"
 
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 namespace {
-
-using ScopedPen = ScopedGdiObject<HPEN>;
 
 // A one-pixel checkerboard, made at its first use and kept for the process.
 HBRUSH outline_brush() {

@@ -9,7 +9,7 @@
 // the declared parameters again.
 #pragma once
 
-#include "controls/coolbutton/control_class.h"
+#include "frame/control_class.h"
 
 class IDragCtrl;
 

@@ -10,7 +10,7 @@
 #include "tab_control.h"
 
 #include "utilities/windows/reparenting.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 #include "utilities/windows/value_conversion.h"
 
 #include "maxscript/interpreter.h"

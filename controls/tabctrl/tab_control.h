@@ -17,9 +17,9 @@
 // declared parameters, and page i is always tab i.
 #pragma once
 
-#include "controls/coolbutton/control_class.h"
+#include "frame/control_class.h"
 #include "frame/metaclasses.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 #include "toolbar_images.h"
 
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 #include "utilities/windows/value_conversion.h"
 
 #include "maxscript/values.h"

@@ -6,7 +6,8 @@
 #include "window_functions.h"
 
 #include "host_windows.h"
-#include "scoped_gdi.h"
+
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
@@ -16,11 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using ScopedGlobal = std::unique_ptr<void, GlobalFreer>;
 
 class GlobalLockScope {
 public:

@@ -3,7 +3,7 @@
 
 #include "window_functions.h"
 
-#include "scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"

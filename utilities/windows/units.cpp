@@ -3,8 +3,9 @@
 
 #include "window_functions.h"
 
-#include "scoped_gdi.h"
 #include "value_conversion.h"
+
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/maxscript.h"
 

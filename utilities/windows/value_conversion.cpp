@@ -2,7 +2,7 @@
 
 #include "value_conversion.h"
 
-#include "scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/rollouts.h"
