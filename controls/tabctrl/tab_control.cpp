@@ -10,13 +10,14 @@
 #include "tab_control.h"
 
 #include "utilities/windows/reparenting.h"
-#include "frame/scoped_gdi.h"
+#include "frame/image_strip.h"
 #include "utilities/windows/value_conversion.h"
 
 #include "maxscript/interpreter.h"
 #include "maxscript/threads.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -30,6 +31,9 @@ constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, 
 constexpr int page_gap = 4;                         // between the tab rows and the page
 constexpr int title_buffer = 128;
 constexpr int title_read_buffer = 256;
+
+// The mask goes to the list as the script gave it: white is transparent.
+constexpr ImageListRules tab_image_rules{ILC_COLOR24, false};
 
 LRESULT send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window ? SendMessageA(window, message, wParam, lParam) : 0;
@@ -516,28 +520,20 @@ void TabControl::forget_images() {
 // there would be no image of at least one pixel to cut.
 void TabControl::SetImages(Array* images) {
     if (!tab_window) return;
-    ScopedBitmap strip, mask;
-    SIZE size{};
-    int count = 0;
+    std::optional<ImageStrip> strip;
     std::vector<int> tab_images;
     if (images->size() >= 3) {
-        strip.reset(value_to_hbitmap(images->data[0], &size));
-        mask.reset(value_to_hbitmap(images->data[1]));
-        count = images->data[2]->to_int();
+        strip.emplace(images->data);
         for (int i = 0; i < images->size() - 3 && i < page_count(); i++)
             tab_images.push_back(image_index(images->data[3 + i]->to_int()));
     }
     send(tab_window, TCM_SETIMAGELIST, 0, 0);
     forget_images();
-    if (strip && count > 0 && size.cx / count > 0) {
+    if (strip && strip->can_be_cut()) {
         image_strip = images->data[0];
-        mask_strip = mask ? images->data[1] : nullptr;
-        image_list.reset(ImageList_Create(size.cx / count, size.cy, mask ? ILC_COLOR24 | ILC_MASK : ILC_COLOR24,
-                                          count, 1));
-        if (image_list) {
-            ImageList_Add(image_list.get(), strip.get(), mask.get());
-            send(tab_window, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(image_list.get()));
-        }
+        mask_strip = strip->has_mask() ? images->data[1] : nullptr;
+        image_list = strip->cut(tab_image_rules);
+        if (image_list) send(tab_window, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(image_list.get()));
         for (int i = 0; i < static_cast<int>(tab_images.size()); i++) SetPageImage(i, tab_images[i]);
     }
     LayoutPages();
