@@ -26,9 +26,9 @@ public:
 
 protected:
     // The layout of a control sized by its width: and height: parameters
-    // (as integers; the defaults when absent), then the host's layout
+    // (as integers; 90 by 30 when absent), then the host's layout
     // parameters.
-    layout_data declared_layout(Rollout* ro, int current_y, int default_width, int default_height);
+    layout_data declared_layout(Rollout* ro, int current_y);
 
     // The control's window in its rollout's window: its width or its height
     // (which is n_width or n_height) in pixels, undefined while there is no
@@ -47,6 +47,10 @@ protected:
 private:
     const char* print_format;
 };
+
+// Host colour id: the colour the host's colour manager gives for it now.
+// The controls take their default colours from it.
+COLORREF host_color(int id);
 
 // The factory of a rollout keyword: a Control on the collected heap, null
 // when the heap yields no block; a block whose construction throws goes

@@ -75,7 +75,6 @@ public:
 private:
     bool is_open() const;
     void read_parameters();
-    void resize(int width, int height);
 };
 
 // Step 5 of the module's start: registers the window class once per

@@ -24,8 +24,6 @@ namespace {
 const char control_property[] = "TABCTRLPROP";
 const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 
-constexpr int default_width = 90;
-constexpr int default_height = 30;
 constexpr int centred_on_screen = -50;
 constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup, box and visible bits
 constexpr int page_gap = 4;                         // between the tab rows and the page
@@ -179,7 +177,7 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
     parent_rollout = ro;
     Value* multiline = control_param(multiline);
     bool wraps = multiline != unsupplied && multiline->to_bool();
-    layout_data pos = declared_layout(ro, current_y, default_width, default_height);
+    layout_data pos = declared_layout(ro, current_y);
 
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (wraps ? TCS_MULTILINE : 0);
     HWND window = CreateWindowExA(0, control_window_class(), "", style, pos.left, pos.top, pos.width, pos.height,

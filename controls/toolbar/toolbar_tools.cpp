@@ -67,7 +67,7 @@ void add_button(ToolbarControl* control, int kind, Value** arg_list, int count) 
         tool.id = control->tool_id(arg_list[2]);
         toolbar->AddTool(tool, -1);
     }
-    COLORREF highlight = GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT);
+    COLORREF highlight = host_color(COLOR_ID_HIGHLIGHT);
     if (count >= 8) highlight = arg_list[7]->to_colorref();
     ICustToolbar* toolbar = control->live_toolbar();
     if (!toolbar) return;
