@@ -9,6 +9,7 @@
 #include "module_state.h"
 #include "registration.h"
 #include "heap_new.h"
+#include "interned_name.h"
 
 #include "maxscript/maxscript.h"
 
@@ -88,6 +89,10 @@ ValueMetaClass ToolbarControl_class("ToolbarControl");
 
 namespace {
 
+const InternedName splitter_keyword{"splitter"};
+const InternedName tabctrl_keyword{"tabctrl"};
+const InternedName toolbar_keyword{"toolbar"};
+
 const char copyright_notice[] = "rivuvovi MAXScript extension. Copyright (c) 2026 the rivuvovi developers.";
 
 Value* get_version() { return Float::intern(1.34f); }
@@ -110,8 +115,8 @@ void register_with_host() {
     find_layered_window_entry();
     define_struct_global("version", "rivuvovi", get_version, nullptr);
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
-    install_rollout_control(Name::intern("splitter"), make_control<DragControl>);
-    install_rollout_control(Name::intern("tabctrl"), make_control<TabControl>);
+    install_rollout_control(splitter_keyword, make_control<DragControl>);
+    install_rollout_control(tabctrl_keyword, make_control<TabControl>);
     register_coolbutton();
-    install_rollout_control(Name::intern("toolbar"), make_control<ToolbarControl>);
+    install_rollout_control(toolbar_keyword, make_control<ToolbarControl>);
 }

@@ -4,6 +4,7 @@
 #include "drag_ctrl_impl.h"
 
 #include "frame/module_state.h"
+#include "frame/mouse_position.h"
 
 #include <new>
 #include <unordered_map>
@@ -33,11 +34,6 @@ DragCtrlImpl* impl_of(HWND window) {
     return found == objects().end() ? nullptr : found->second;
 }
 
-// A mouse message's position: both words sign-extended.
-POINT position_of(LPARAM lParam) {
-    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
 LRESULT on_create(HWND window) {
     // Without its object the window stays a plain window: it neither paints
     // nor drags.
@@ -65,9 +61,9 @@ LRESULT CALLBACK drag_ctrl_procedure(HWND window, UINT message, WPARAM wParam, L
             return 0;
         case WM_ERASEBKGND: self->erase_background(reinterpret_cast<HDC>(wParam)); return 1;
         case WM_PAINT: self->paint(); return 0;
-        case WM_MOUSEMOVE: self->mouse_move(position_of(lParam)); return 0;
-        case WM_LBUTTONDOWN: self->begin_drag(position_of(lParam)); return 0;
-        case WM_LBUTTONUP: self->end_drag(position_of(lParam)); return 0;
+        case WM_MOUSEMOVE: self->mouse_move(mouse_position(lParam)); return 0;
+        case WM_LBUTTONDOWN: self->begin_drag(mouse_position(lParam)); return 0;
+        case WM_LBUTTONUP: self->end_drag(mouse_position(lParam)); return 0;
         case WM_LBUTTONDBLCLK: self->double_click(); return 0;
         default: return DefWindowProcA(window, message, wParam, lParam);
     }

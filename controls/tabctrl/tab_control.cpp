@@ -11,6 +11,7 @@
 
 #include "utilities/windows/reparenting.h"
 #include "frame/image_strip.h"
+#include "frame/mouse_position.h"
 #include "utilities/windows/value_conversion.h"
 
 #include "maxscript/interpreter.h"
@@ -284,8 +285,7 @@ LRESULT TabControl::on_left_button_down(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT TabControl::on_button_up(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int code) {
     LRESULT result = forward(hwnd, message, wParam, lParam);
     TCHITTESTINFO hit{};
-    hit.pt.x = static_cast<short>(LOWORD(lParam));
-    hit.pt.y = static_cast<short>(HIWORD(lParam));
+    hit.pt = mouse_position(lParam);
     int tab = static_cast<int>(send(tab_window, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     NotifyParent(code, tab + 1);
     return result;

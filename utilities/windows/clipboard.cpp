@@ -7,6 +7,7 @@
 
 #include "host_windows.h"
 
+#include "frame/interned_name.h"
 #include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+const InternedName text_format{"text"};
 
 class GlobalLockScope {
 public:
@@ -130,7 +133,7 @@ Value* clipboard_get_cf(Value** arg_list, int count) {
     check_arg_count(clipboard.get, 1, count);
     Value* format = arg_list[0];
     // Only text is read back; #bitmap and every other format give undefined.
-    if (format != Name::intern("text")) return undefined;
+    if (format != text_format) return undefined;
     OpenClipboardScope clipboard(host_main_window());
     if (!clipboard.is_open()) return undefined;
     GlobalLockScope block(GetClipboardData(CF_TEXT));

@@ -7,6 +7,7 @@
 #include "reparenting.h"
 #include "value_conversion.h"
 
+#include "frame/interned_name.h"
 #include "frame/module_state.h"
 
 #include "maxscript/maxscript.h"
@@ -17,6 +18,10 @@
 #include <set>
 
 namespace {
+
+const InternedName minimized{"minimized"};
+const InternedName maximized{"maximized"};
+const InternedName restored{"restored"};
 
 Value* new_point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
 
@@ -170,9 +175,9 @@ Value* dialogs_getState_cf(Value** arg_list, int count) {
     check_arg_count(dialogs.getState, 1, count);
     HWND window = value_to_hwnd(arg_list[0]);
     if (!window) return undefined;
-    if (IsIconic(window)) return Name::intern("minimized");
-    if (IsZoomed(window)) return Name::intern("maximized");
-    return Name::intern("restored");
+    if (IsIconic(window)) return minimized;
+    if (IsZoomed(window)) return maximized;
+    return restored;
 }
 
 Value* dialogs_getPos_cf(Value** arg_list, int count) {
