@@ -65,6 +65,8 @@ bool inside_client(HWND hwnd, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The ownership model of CoolButton (frame/control_class.h): the collected
+// object in the window's user data.
 LRESULT on_create(HWND hwnd, LPARAM lParam) {
     auto* button = static_cast<CoolButton*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button));

@@ -34,6 +34,8 @@ DragCtrlImpl* impl_of(HWND window) {
     return found == objects().end() ? nullptr : found->second;
 }
 
+// The ownership model of the splitter (frame/control_class.h): a C++ object
+// owned by its window.
 LRESULT on_create(HWND window) {
     // Without its object the window stays a plain window: it neither paints
     // nor drags.

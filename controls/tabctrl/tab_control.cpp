@@ -197,6 +197,9 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
     destroy_pages = control_param(destroypages) != false_value;
 }
 
+// The ownership model of the tab control (frame/control_class.h): the
+// collected object found through the window's property, protecting itself
+// while the window holds it.
 void TabControl::take_over_window(HWND window) {
     tab_window = window;
     owned_window = window;

@@ -38,6 +38,8 @@ char tooltip_text[] = "Do Nothing Up";
 ToolbarControl::ToolbarControl(Value* name, Value* caption, Value** params, int count)
     : ModuleControl(name, caption, params, count, ToolbarControl_class, "Toolbar:%s") {}
 
+// The ownership model of the toolbar (frame/control_class.h): the host's
+// interfaces, held by the control for its latest window.
 void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int& current_y) {
     // The interface of an earlier opening goes back before this one's is taken.
     toolbar.reset();
