@@ -2,8 +2,6 @@
 //
 // C++ orders static construction only within one file, so all primitives
 // and metaclasses are defined here, in the order the host must learn them.
-// A function joins the table when it is built; the rows still to come are
-// listed in comments at their places.
 
 #include "metaclasses.h"
 #include "module_state.h"
@@ -15,7 +13,7 @@
 
 #include "controls/coolbutton/coolbutton.h"
 #include "controls/splitter/drag_ctrl.h"
-#include "controls/splitter/splitter_control.h"
+#include "controls/splitter/drag_control.h"
 #include "controls/tabctrl/tab_control.h"
 #include "controls/tabctrl/tab_functions.h"
 #include "controls/toolbar/toolbar_control.h"

@@ -77,7 +77,7 @@ private:
     void read_parameters();
 };
 
-// Step 5 of the module's start: registers the window class once per
-// process and, when it is (or already was) registered, installs the
-// rollout keyword CoolButton.
+// Registers the window class once per process and, when it is (or already
+// was) registered, installs the rollout keyword CoolButton; LibInit calls
+// it between the tabctrl and toolbar keywords.
 void register_coolbutton();

@@ -218,7 +218,7 @@ void DragCtrlImpl::release_mouse() {
 void DragCtrlImpl::erase_outline() {
     invert(outline_target, outline_area);
     outline_shown = false;
-    outline_dc.release();
+    outline_dc.reset();
 }
 
 void DragCtrlImpl::end_drag(POINT at) {
@@ -242,11 +242,10 @@ void DragCtrlImpl::end_drag_at_cursor() {
 void DragCtrlImpl::double_click() { notify(DCN_DBLCLK); }
 
 bool DragCtrlImpl::notify(int code) {
-    const int extra = 0;
-    WPARAM command = MAKEWPARAM(LOWORD(GetWindowLongPtrA(window, GWLP_ID)), code | extra);
+    WPARAM command = MAKEWPARAM(LOWORD(GetWindowLongPtrA(window, GWLP_ID)), code);
     HWND parent = GetParent(window);
     return survives([&] {
         SendMessageA(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(window));
-        if (!destroyed && listener) listener->OnDragNotify(code, extra);
+        if (!destroyed && listener) listener->OnDragNotify(code, 0);
     });
 }

@@ -85,7 +85,7 @@ void DragCtrlImpl::paint() const {
 }
 
 HDC OutlineDc::on(HWND target) {
-    if (target != target_ || (dc_ && !IsWindow(target_))) release();
+    if (target != target_ || (dc_ && !IsWindow(target_))) reset();
     if (dc_ || !IsWindow(target)) return dc_;
     // The whole window, its children included: the outline goes over them.
     dc_ = GetDCEx(target, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
@@ -96,7 +96,7 @@ HDC OutlineDc::on(HWND target) {
     return dc_;
 }
 
-void OutlineDc::release() {
+void OutlineDc::reset() {
     if (!dc_) return;
     // A window that is gone took its DC along.
     if (IsWindow(target_)) {

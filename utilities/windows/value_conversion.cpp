@@ -28,6 +28,12 @@ bool same_window(HWND a, HWND b) {
     return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)) == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(b));
 }
 
+int to_window_coordinate(float f) {
+    constexpr float limit = 2147483520.0f;  // the largest float below 2^31
+    if (!(f > -limit)) return f != f ? 0 : static_cast<int>(-limit);
+    return static_cast<int>(f < limit ? f : limit);
+}
+
 namespace {
 
 struct BitmapReleaser {

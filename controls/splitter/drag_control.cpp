@@ -1,4 +1,4 @@
-#include "splitter_control.h"
+#include "drag_control.h"
 
 #include "drag_ctrl.h"
 
