@@ -2,19 +2,18 @@
 //
 // C++ orders static construction only within one file, so all primitives
 // and metaclasses are defined here, in the order the host must learn them.
-// A function joins the table when it is built; the rows still to come are
-// listed in comments at their places.
 
 #include "metaclasses.h"
 #include "module_state.h"
 #include "registration.h"
 #include "heap_new.h"
+#include "interned_name.h"
 
 #include "maxscript/maxscript.h"
 
 #include "controls/coolbutton/coolbutton.h"
 #include "controls/splitter/drag_ctrl.h"
-#include "controls/splitter/splitter_control.h"
+#include "controls/splitter/drag_control.h"
 #include "controls/tabctrl/tab_control.h"
 #include "controls/tabctrl/tab_functions.h"
 #include "controls/toolbar/toolbar_control.h"
@@ -88,6 +87,10 @@ ValueMetaClass ToolbarControl_class("ToolbarControl");
 
 namespace {
 
+const InternedName splitter_keyword{"splitter"};
+const InternedName tabctrl_keyword{"tabctrl"};
+const InternedName toolbar_keyword{"toolbar"};
+
 const char copyright_notice[] = "rivuvovi MAXScript extension. Copyright (c) 2026 the rivuvovi developers.";
 
 Value* get_version() { return Float::intern(1.34f); }
@@ -110,8 +113,8 @@ void register_with_host() {
     find_layered_window_entry();
     define_struct_global("version", "rivuvovi", get_version, nullptr);
     define_struct_global("copyright", "rivuvovi", get_copyright, nullptr);
-    install_rollout_control(Name::intern("splitter"), make_control<DragControl>);
-    install_rollout_control(Name::intern("tabctrl"), make_control<TabControl>);
+    install_rollout_control(splitter_keyword, make_control<DragControl>);
+    install_rollout_control(tabctrl_keyword, make_control<TabControl>);
     register_coolbutton();
-    install_rollout_control(Name::intern("toolbar"), make_control<ToolbarControl>);
+    install_rollout_control(toolbar_keyword, make_control<ToolbarControl>);
 }

@@ -5,77 +5,103 @@
 
 #include "frame/metaclasses.h"
 #include "frame/module_state.h"
+#include "frame/property_table.h"
 
 #include "max/maxapi.h"
 #include "maxscript/maxscript.h"
 
 namespace {
 
-Value* align_center() { return Name::intern("align_center"); }
-
-COLORREF host_color(int id) { return GetColorManager()->GetColor(id); }
-
-// A stored setting under its parameter and property name.
-template <class T>
-struct Field {
-    const char* name;
-    T CoolButton::*field;
-};
-using ColorField = Field<COLORREF>;
-using PointField = Field<Point2>;
-using FlagField = Field<bool>;
-
-// The eleven colours, in the order the parameters are read.
-const ColorField color_fields[] = {
-    {"backColor", &CoolButton::back_color},
-    {"textColor", &CoolButton::text_color},
-    {"borderColor1", &CoolButton::border_color1},
-    {"borderColor2", &CoolButton::border_color2},
-    {"backColorOver", &CoolButton::back_color_over},
-    {"textColorOver", &CoolButton::text_color_over},
-    {"backColorDisabled", &CoolButton::back_color_disabled},
-    {"textColorDisabled1", &CoolButton::text_color_disabled1},
-    {"textColorDisabled2", &CoolButton::text_color_disabled2},
-    {"backColorDown", &CoolButton::back_color_down},
-    {"textColorDown", &CoolButton::text_color_down},
-};
-
-const PointField point_fields[] = {
-    {"textOffset", &CoolButton::text_offset},
-    {"textDownOffset", &CoolButton::text_down_offset},
-    {"textPadding", &CoolButton::text_padding},
-};
-
-// The flags, each under its names; alwaysShowBorder is read after
-// alwaysDrawBorder, so it wins when both are given.
-const FlagField flag_fields[] = {
-    {"checkButton", &CoolButton::check_button},
-    {"checked", &CoolButton::checked},
-    {"alwaysDrawBorder", &CoolButton::always_draw_border},
-    {"alwaysShowBorder", &CoolButton::always_draw_border},
-    {"state", &CoolButton::checked},  // a property alias only
-};
-constexpr int flag_parameter_count = 4;
-
-template <class T, size_t N>
-const Field<T>* find_field(const Field<T> (&table)[N], Value* name) {
-    for (const Field<T>& f : table)
-        if (name == Name::intern(f.name)) return &f;
-    return nullptr;
-}
+const InternedName align_center{"align_center"};
 
 // Temporary results of a property read.
-Value* temporary_color(COLORREF c) {
+Value* temporary_result(COLORREF c) {
     return new (GC_ON_STACK) ColorValue(GetRValue(c), GetGValue(c), GetBValue(c));
 }
-Value* temporary_point(Point2 p) { return new (GC_ON_STACK) Point2Value(p); }
+Value* temporary_result(Point2 p) { return new (GC_ON_STACK) Point2Value(p); }
 Value* temporary_integer(int i) { return new (GC_ON_STACK) Integer(i); }
+Value* temporary_result(bool b) { return bool_result(b); }
+
+void convert(Value* v, COLORREF& to) { to = v->to_colorref(); }
+void convert(Value* v, Point2& to) { to = v->to_point2(); }
+void convert(Value* v, bool& to) { to = v->to_bool(); }
+
+// A stored setting, read and set through its member.
+template <auto field>
+Value* get_field(CoolButton& b) {
+    return temporary_result(b.*field);
+}
+template <auto field>
+Value* set_field(CoolButton& b, Value* v) {
+    convert(v, b.*field);
+    return v;
+}
+template <auto field>
+Property<CoolButton> field_property(const char* name, ValueMetaClass* parameter_class) {
+    return {name, get_field<field>, set_field<field>, parameter_class};
+}
 
 SIZE client_size(HWND window) {
     RECT r{};
     GetClientRect(window, &r);
     return {r.right - r.left, r.bottom - r.top};
 }
+
+void resize(HWND window, SIZE size) {
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The properties of an open button; every set repaints it after. The
+// settings that are also creation parameters come first, in the order the
+// parameters are read: alwaysShowBorder after alwaysDrawBorder, so it wins
+// when both are given.
+const Property<CoolButton> properties[] = {
+    field_property<&CoolButton::back_color>("backColor", &Color_class),
+    field_property<&CoolButton::text_color>("textColor", &Color_class),
+    field_property<&CoolButton::border_color1>("borderColor1", &Color_class),
+    field_property<&CoolButton::border_color2>("borderColor2", &Color_class),
+    field_property<&CoolButton::back_color_over>("backColorOver", &Color_class),
+    field_property<&CoolButton::text_color_over>("textColorOver", &Color_class),
+    field_property<&CoolButton::back_color_disabled>("backColorDisabled", &Color_class),
+    field_property<&CoolButton::text_color_disabled1>("textColorDisabled1", &Color_class),
+    field_property<&CoolButton::text_color_disabled2>("textColorDisabled2", &Color_class),
+    field_property<&CoolButton::back_color_down>("backColorDown", &Color_class),
+    field_property<&CoolButton::text_color_down>("textColorDown", &Color_class),
+    field_property<&CoolButton::check_button>("checkButton", &Boolean_class),
+    field_property<&CoolButton::checked>("checked", &Boolean_class),
+    field_property<&CoolButton::always_draw_border>("alwaysDrawBorder", &Boolean_class),
+    field_property<&CoolButton::always_draw_border>("alwaysShowBorder", &Boolean_class),
+    field_property<&CoolButton::text_offset>("textOffset", &Point2_class),
+    field_property<&CoolButton::text_down_offset>("textDownOffset", &Point2_class),
+    field_property<&CoolButton::text_padding>("textPadding", &Point2_class),
+    field_property<&CoolButton::checked>("state", nullptr),
+    {"width", [](CoolButton& b) { return temporary_integer(client_size(b.window).cx); },
+     [](CoolButton& b, Value* v) {
+         resize(b.window, {v->to_int(), client_size(b.window).cy});
+         return v;
+     }},
+    {"height", [](CoolButton& b) { return temporary_integer(client_size(b.window).cy); },
+     [](CoolButton& b, Value* v) {
+         resize(b.window, {client_size(b.window).cx, v->to_int()});
+         return v;
+     }},
+    // undefined until an array is given; a value of another class changes nothing
+    {"images", [](CoolButton& b) { return b.images ? b.images : undefined; },
+     [](CoolButton& b, Value* v) {
+         if (v->tag == &Array_class) b.build_image_list(v);
+         return v;
+     }},
+    {"text", [](CoolButton& b) -> Value* { return new (GC_IN_HEAP) String(b.text.c_str()); },
+     [](CoolButton& b, Value* v) {
+         b.text = v->to_string();
+         return v;
+     }},
+    {"tooltip", nullptr,
+     [](CoolButton& b, Value* v) {
+         b.set_tooltip(v->to_string());
+         return v;
+     }},
+};
 
 }  // namespace
 
@@ -93,7 +119,7 @@ CoolButton::CoolButton(Value* name, Value* caption, Value** params, int count)
       border_color1(host_color(COLOR_ID_LIGHT_EDGE)),
       border_color2(host_color(COLOR_ID_DARK_EDGE)) {
     // Interning may allocate, so it runs once every member is initialised.
-    horizontal_alignment = vertical_alignment = align_center();
+    horizontal_alignment = vertical_alignment = align_center;
 }
 
 CoolButton::~CoolButton() {
@@ -134,20 +160,13 @@ void CoolButton::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int
 }
 
 void CoolButton::read_parameters() {
-    for (const ColorField& f : color_fields) {
-        Value* v = _get_control_param(control_params, control_param_count, Name::intern(f.name));
-        if (v->tag == &Color_class) this->*f.field = v->to_colorref();
+    for (const Property<CoolButton>& p : properties) {
+        if (!p.parameter_class) continue;
+        Value* v = _get_control_param(control_params, control_param_count, p.name);
+        if (v->tag == p.parameter_class) p.set(*this, v);
     }
-    for (const FlagField* f = flag_fields; f != flag_fields + flag_parameter_count; ++f) {
-        Value* v = _get_control_param(control_params, control_param_count, Name::intern(f->name));
-        if (v->tag == &Boolean_class) this->*f->field = v->to_bool();
-    }
-    for (const PointField& f : point_fields) {
-        Value* v = _get_control_param(control_params, control_param_count, Name::intern(f.name));
-        if (v->tag == &Point2_class) this->*f.field = v->to_point2();
-    }
-    horizontal_alignment = control_param_or_default(horizontalAlignment, align_center());
-    vertical_alignment = control_param_or_default(verticalAlignment, align_center());
+    horizontal_alignment = control_param_or_default(horizontalAlignment, align_center);
+    vertical_alignment = control_param_or_default(verticalAlignment, align_center);
 }
 
 const char* CoolButton::control_window_class() { return coolbutton_window_class; }
@@ -164,50 +183,20 @@ void CoolButton::repaint() {
     if (window) InvalidateRect(window, nullptr, TRUE);
 }
 
-void CoolButton::resize(int width, int height) {
-    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 Value* CoolButton::get_property(Value** arg_list, int count) {
-    if (!is_open() || !window) return ModuleControl::get_property(arg_list, count);
-    Value* prop = arg_list[0];
-    if (prop == n_width) return temporary_integer(client_size(window).cx);
-    if (prop == n_height) return temporary_integer(client_size(window).cy);
-    if (prop == n_images) return images ? images : undefined;  // undefined until an array is given
-    if (prop == n_text) return new (GC_IN_HEAP) String(text.c_str());
-    if (const ColorField* f = find_field(color_fields, prop)) return temporary_color(this->*f->field);
-    if (const FlagField* f = find_field(flag_fields, prop)) return bool_result(this->*f->field);
-    if (const PointField* f = find_field(point_fields, prop)) return temporary_point(this->*f->field);
-    return ModuleControl::get_property(arg_list, count);
+    const Property<CoolButton>* own = is_open() && window ? find_property(properties, arg_list[0]) : nullptr;
+    Value* v = own && own->get ? own->get(*this) : nullptr;
+    return v ? v : ModuleControl::get_property(arg_list, count);
 }
 
+// Each set converts before it stores, so a value that does not convert
+// changes nothing.
 Value* CoolButton::set_property(Value** arg_list, int count) {
-    if (!is_open() || !window) return ModuleControl::set_property(arg_list, count);
-    Value* value = arg_list[0];
-    Value* prop = arg_list[1];
-    // Each branch converts before it stores, so a value that does not
-    // convert changes nothing.
-    if (prop == n_width) {
-        resize(value->to_int(), client_size(window).cy);
-    } else if (prop == n_height) {
-        resize(client_size(window).cx, value->to_int());
-    } else if (prop == n_images) {
-        if (value->tag == &Array_class) build_image_list(value);
-    } else if (prop == n_text) {
-        text = value->to_string();
-    } else if (prop == Name::intern("tooltip")) {
-        set_tooltip(value->to_string());
-    } else if (const ColorField* f = find_field(color_fields, prop)) {
-        this->*f->field = value->to_colorref();
-    } else if (const FlagField* f = find_field(flag_fields, prop)) {
-        this->*f->field = value->to_bool();
-    } else if (const PointField* f = find_field(point_fields, prop)) {
-        this->*f->field = value->to_point2();
-    } else {
-        return ModuleControl::set_property(arg_list, count);
-    }
+    const Property<CoolButton>* own = is_open() && window ? find_property(properties, arg_list[1]) : nullptr;
+    if (!own) return ModuleControl::set_property(arg_list, count);
+    Value* result = own->set(*this, arg_list[0]);
     repaint();
-    return value;
+    return result;
 }
 
 void CoolButton::gc_trace() {

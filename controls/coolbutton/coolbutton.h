@@ -10,8 +10,8 @@
 //   coolbutton_paint.cpp   painting a visual state
 #pragma once
 
-#include "control_class.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/control_class.h"
+#include "frame/scoped_gdi.h"
 
 #include <commctrl.h>
 
@@ -75,10 +75,9 @@ public:
 private:
     bool is_open() const;
     void read_parameters();
-    void resize(int width, int height);
 };
 
-// Step 5 of the module's start: registers the window class once per
-// process and, when it is (or already was) registered, installs the
-// rollout keyword CoolButton.
+// Registers the window class once per process and, when it is (or already
+// was) registered, installs the rollout keyword CoolButton; LibInit calls
+// it between the tabctrl and toolbar keywords.
 void register_coolbutton();

@@ -4,25 +4,17 @@
 
 #include "coolbutton_paint.h"
 
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/interned_name.h"
+#include "frame/scoped_gdi.h"
 
 #include "max/maxapi.h"
 #include "maxscript/maxscript.h"
 
 namespace {
 
-using ScopedPen = ScopedGdiObject<HPEN>;
-
-// Interned once: names live as long as the process.
-struct AlignmentNames {
-    Value* center = Name::intern("align_center");
-    Value* right = Name::intern("align_right");
-    Value* bottom = Name::intern("align_bottom");
-};
-const AlignmentNames& alignment_names() {
-    static const AlignmentNames names;
-    return names;
-}
+const InternedName align_center{"align_center"};
+const InternedName align_right{"align_right"};
+const InternedName align_bottom{"align_bottom"};
 
 struct Colors {
     COLORREF back, text;
@@ -54,7 +46,7 @@ void draw_border(HDC dc, const RECT& r, COLORREF first, COLORREF second) {
 // Where the text starts along one axis: centred (padding unused), at the
 // far end less the padding, or at the padding.
 int aligned(Value* alignment, Value* far_end, int extent, int text_extent, float padding) {
-    if (alignment == alignment_names().center) return (extent - text_extent) / 2;
+    if (alignment == align_center) return (extent - text_extent) / 2;
     if (alignment == far_end) return static_cast<int>(static_cast<float>(extent - text_extent) - padding);
     return static_cast<int>(padding);
 }
@@ -84,8 +76,8 @@ void paint_colors(CoolButton& b, HDC dc, const RECT& r, VisualState state) {
     const int length = static_cast<int>(b.text.size());
     SIZE extent{};
     GetTextExtentPoint32A(dc, b.text.c_str(), length, &extent);
-    int x = aligned(b.horizontal_alignment, alignment_names().right, r.right - r.left, extent.cx, b.text_padding.x);
-    int y = aligned(b.vertical_alignment, alignment_names().bottom, r.bottom - r.top, extent.cy, b.text_padding.y);
+    int x = aligned(b.horizontal_alignment, align_right, r.right - r.left, extent.cx, b.text_padding.x);
+    int y = aligned(b.vertical_alignment, align_bottom, r.bottom - r.top, extent.cy, b.text_padding.y);
     x = offset(x, b.text_offset.x);
     y = offset(y, b.text_offset.y);
     if (state == state_down) {

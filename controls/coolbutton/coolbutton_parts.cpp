@@ -3,9 +3,8 @@
 
 #include "coolbutton.h"
 
+#include "frame/image_strip.h"
 #include "frame/module_state.h"
-#include "utilities/windows/scoped_gdi.h"
-#include "utilities/windows/value_conversion.h"
 
 #include "maxscript/maxscript.h"
 
@@ -15,10 +14,10 @@
 namespace {
 
 // Positions in an images array.
-constexpr int strip_element = 0;
-constexpr int mask_element = 1;
-constexpr int count_element = 2;
 constexpr int first_state_element = 3;
+
+// The mask goes to the list as the script gave it: white is transparent.
+constexpr ImageListRules coolbutton_image_rules{ILC_COLOR24, false};
 
 }  // namespace
 
@@ -26,7 +25,8 @@ constexpr int first_state_element = 3;
 // the number of images in the strip and then the 1-based image numbers of
 // the visual states normal, down, over, pressed outside and disabled. The
 // first number also stands for over and pressed outside unless later
-// elements say otherwise.
+// elements say otherwise; the numbers are read only when the strip gives
+// a bitmap.
 //
 // A strip that cannot be cut (no bitmap, a count of 0 or less, fewer
 // pixels than images) leaves the button without images: it paints its
@@ -38,20 +38,13 @@ void CoolButton::build_image_list(Value* images_array) {
     const int size = static_cast<int>(elements.size());
     ScopedImageList built;
     int indices[visual_state_count] = {0, 0, 0, 0, 0};
-    if (size > count_element) {
-        SIZE strip_size{};
-        ScopedBitmap strip(value_to_hbitmap(elements[strip_element], &strip_size));
-        ScopedBitmap mask(value_to_hbitmap(elements[mask_element]));
-        const int image_count = elements[count_element]->to_int();
-        for (int i = 0; strip && i < visual_state_count && i < size - first_state_element; i++) {
+    if (size >= first_state_element) {
+        ImageStrip strip(elements);
+        for (int i = 0; strip.has_strip() && i < visual_state_count && i < size - first_state_element; i++) {
             indices[i] = elements[first_state_element + i]->to_int() - 1;
             if (i == state_normal) indices[state_over] = indices[state_pressed_outside] = indices[i];
         }
-        if (strip && image_count > 0 && strip_size.cx >= image_count) {
-            built.reset(ImageList_Create(strip_size.cx / image_count, strip_size.cy,
-                                         ILC_COLOR24 | (mask ? ILC_MASK : 0), image_count, 1));
-            if (built) ImageList_Add(built.get(), strip.get(), mask.get());
-        }
+        built = strip.cut(coolbutton_image_rules);
     }
     image_list = std::move(built);
     images = images_array;

@@ -6,14 +6,26 @@
 #include "coolbutton.h"
 #include "coolbutton_paint.h"
 
+#include "frame/interned_name.h"
 #include "frame/module_state.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/mouse_position.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/maxscript.h"
 
 const char coolbutton_window_class[] = "COOLBUTTON_WNDCLASS";
 
 namespace {
+
+const InternedName mousein{"mousein"};
+const InternedName mouseout{"mouseout"};
+const InternedName left_button_down{"leftButtonDown"};
+const InternedName left_button_up{"leftButtonUp"};
+const InternedName right_button_down{"rightButtonDown"};
+const InternedName right_button_up{"rightButtonUp"};
+const InternedName middle_button_down{"middleButtonDown"};
+const InternedName middle_button_up{"middleButtonUp"};
+const InternedName coolbutton_keyword{"CoolButton"};
 
 // Keeps the button and its rollout from the collector while a message
 // raises events: a handler may close the rollout and collect, and the
@@ -33,7 +45,6 @@ public:
     void raise(Value* event, Value* argument = nullptr) {
         button_->run_event_handler(button_->parent_rollout, event, argument ? &argument : nullptr, argument ? 1 : 0);
     }
-    void raise(const char* event) { raise(Name::intern(event)); }
 
 private:
     CoolButton* button_;
@@ -48,16 +59,14 @@ void raise_changed(EventScope& events, bool now_checked) {
     events.raise(n_changed, state);
 }
 
-POINT point_of(LPARAM lParam) {
-    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
 bool inside_client(HWND hwnd, POINT p) {
     RECT r{};
     GetClientRect(hwnd, &r);
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The ownership model of CoolButton (frame/control_class.h): the collected
+// object in the window's user data.
 LRESULT on_create(HWND hwnd, LPARAM lParam) {
     auto* button = static_cast<CoolButton*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button));
@@ -91,7 +100,7 @@ void take_focus_and_capture(HWND hwnd) {
 }
 
 LRESULT on_mouse_move(HWND hwnd, CoolButton* button, LPARAM lParam) {
-    bool inside = inside_client(hwnd, point_of(lParam));
+    bool inside = inside_client(hwnd, mouse_position(lParam));
     if (button->hover == inside) {
         // Hover went off without the pointer leaving (the focus moved, a
         // mouse-leave message came) and the capture stayed: once the pointer
@@ -104,11 +113,11 @@ LRESULT on_mouse_move(HWND hwnd, CoolButton* button, LPARAM lParam) {
     if (inside) {
         take_focus_and_capture(hwnd);
         button->hover = true;
-        events.raise("mousein");
+        events.raise(mousein);
     } else {
         button->hover = false;
         if (!button->pressed) ReleaseCapture();
-        events.raise("mouseout");
+        events.raise(mouseout);
     }
     button->repaint();
     return 1;
@@ -118,7 +127,7 @@ LRESULT on_left_down(HWND hwnd, CoolButton* button) {
     take_focus_and_capture(hwnd);
     button->pressed = true;
     button->repaint();
-    EventScope(button).raise("leftButtonDown");
+    EventScope(button).raise(left_button_down);
     return 1;
 }
 
@@ -132,18 +141,18 @@ LRESULT on_left_up(CoolButton* button) {
     else
         ReleaseCapture();
     if (button->check_button) raise_changed(events, button->checked);
-    events.raise("leftButtonUp");
+    events.raise(left_button_up);
     return 1;
 }
 
 LRESULT on_mouse_leave(CoolButton* button) {
     button->hover = false;
     button->repaint();
-    EventScope(button).raise("mouseout");
+    EventScope(button).raise(mouseout);
     return 0;
 }
 
-LRESULT raise_only(CoolButton* button, const char* event) {
+LRESULT raise_only(CoolButton* button, Value* event) {
     EventScope(button).raise(event);
     return 1;
 }
@@ -159,10 +168,10 @@ LRESULT CALLBACK coolbutton_window_proc(HWND hwnd, UINT message, WPARAM wParam, 
         case WM_MOUSEMOVE: return on_mouse_move(hwnd, button, lParam);
         case WM_LBUTTONDOWN: return on_left_down(hwnd, button);
         case WM_LBUTTONUP: return on_left_up(button);
-        case WM_RBUTTONDOWN: return raise_only(button, "rightButtonDown");
-        case WM_RBUTTONUP: return raise_only(button, "rightButtonUp");
-        case WM_MBUTTONDOWN: return raise_only(button, "middleButtonDown");
-        case WM_MBUTTONUP: return raise_only(button, "middleButtonUp");
+        case WM_RBUTTONDOWN: return raise_only(button, right_button_down);
+        case WM_RBUTTONUP: return raise_only(button, right_button_up);
+        case WM_MBUTTONDOWN: return raise_only(button, middle_button_down);
+        case WM_MBUTTONUP: return raise_only(button, middle_button_up);
         case WM_MOUSELEAVE: return on_mouse_leave(button);
         case WM_SIZE:
             button->fit_tooltip();
@@ -174,7 +183,7 @@ LRESULT CALLBACK coolbutton_window_proc(HWND hwnd, UINT message, WPARAM wParam, 
     }
 }
 
-void install_keyword() { install_rollout_control(Name::intern("CoolButton"), make_control<CoolButton>); }
+void install_keyword() { install_rollout_control(coolbutton_keyword, make_control<CoolButton>); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "drag_ctrl_impl.h"
 
 #include "frame/module_state.h"
+#include "frame/mouse_position.h"
 
 #include <new>
 #include <unordered_map>
@@ -33,11 +34,8 @@ DragCtrlImpl* impl_of(HWND window) {
     return found == objects().end() ? nullptr : found->second;
 }
 
-// A mouse message's position: both words sign-extended.
-POINT position_of(LPARAM lParam) {
-    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
+// The ownership model of the splitter (frame/control_class.h): a C++ object
+// owned by its window.
 LRESULT on_create(HWND window) {
     // Without its object the window stays a plain window: it neither paints
     // nor drags.
@@ -65,9 +63,9 @@ LRESULT CALLBACK drag_ctrl_procedure(HWND window, UINT message, WPARAM wParam, L
             return 0;
         case WM_ERASEBKGND: self->erase_background(reinterpret_cast<HDC>(wParam)); return 1;
         case WM_PAINT: self->paint(); return 0;
-        case WM_MOUSEMOVE: self->mouse_move(position_of(lParam)); return 0;
-        case WM_LBUTTONDOWN: self->begin_drag(position_of(lParam)); return 0;
-        case WM_LBUTTONUP: self->end_drag(position_of(lParam)); return 0;
+        case WM_MOUSEMOVE: self->mouse_move(mouse_position(lParam)); return 0;
+        case WM_LBUTTONDOWN: self->begin_drag(mouse_position(lParam)); return 0;
+        case WM_LBUTTONUP: self->end_drag(mouse_position(lParam)); return 0;
         case WM_LBUTTONDBLCLK: self->double_click(); return 0;
         default: return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -220,7 +218,7 @@ void DragCtrlImpl::release_mouse() {
 void DragCtrlImpl::erase_outline() {
     invert(outline_target, outline_area);
     outline_shown = false;
-    outline_dc.release();
+    outline_dc.reset();
 }
 
 void DragCtrlImpl::end_drag(POINT at) {
@@ -244,11 +242,10 @@ void DragCtrlImpl::end_drag_at_cursor() {
 void DragCtrlImpl::double_click() { notify(DCN_DBLCLK); }
 
 bool DragCtrlImpl::notify(int code) {
-    const int extra = 0;
-    WPARAM command = MAKEWPARAM(LOWORD(GetWindowLongPtrA(window, GWLP_ID)), code | extra);
+    WPARAM command = MAKEWPARAM(LOWORD(GetWindowLongPtrA(window, GWLP_ID)), code);
     HWND parent = GetParent(window);
     return survives([&] {
         SendMessageA(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(window));
-        if (!destroyed && listener) listener->OnDragNotify(code, extra);
+        if (!destroyed && listener) listener->OnDragNotify(code, 0);
     });
 }

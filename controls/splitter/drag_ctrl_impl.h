@@ -13,12 +13,13 @@ public:
     OutlineDc() = default;
     OutlineDc(const OutlineDc&) = delete;
     OutlineDc& operator=(const OutlineDc&) = delete;
-    ~OutlineDc() { release(); }
+    ~OutlineDc() { reset(); }
 
     // The DC of target, made anew when the target changed; null when the
     // target is gone or gives no DC.
     HDC on(HWND target);
-    void release();
+    // Gives the DC back (its brush deselected); nothing when none is held.
+    void reset();
 
 private:
     HWND target_ = nullptr;

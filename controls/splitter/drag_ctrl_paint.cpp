@@ -3,11 +3,9 @@
 
 #include "drag_ctrl_impl.h"
 
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 namespace {
-
-using ScopedPen = ScopedGdiObject<HPEN>;
 
 // A one-pixel checkerboard, made at its first use and kept for the process.
 HBRUSH outline_brush() {
@@ -87,7 +85,7 @@ void DragCtrlImpl::paint() const {
 }
 
 HDC OutlineDc::on(HWND target) {
-    if (target != target_ || (dc_ && !IsWindow(target_))) release();
+    if (target != target_ || (dc_ && !IsWindow(target_))) reset();
     if (dc_ || !IsWindow(target)) return dc_;
     // The whole window, its children included: the outline goes over them.
     dc_ = GetDCEx(target, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
@@ -98,7 +96,7 @@ HDC OutlineDc::on(HWND target) {
     return dc_;
 }
 
-void OutlineDc::release() {
+void OutlineDc::reset() {
     if (!dc_) return;
     // A window that is gone took its DC along.
     if (IsWindow(target_)) {

@@ -10,26 +10,29 @@
 #include "tab_control.h"
 
 #include "utilities/windows/reparenting.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/image_strip.h"
+#include "frame/mouse_position.h"
 #include "utilities/windows/value_conversion.h"
 
 #include "maxscript/interpreter.h"
 #include "maxscript/threads.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 const char control_property[] = "TABCTRLPROP";
 const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 
-constexpr int default_width = 90;
-constexpr int default_height = 30;
 constexpr int centred_on_screen = -50;
 constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup, box and visible bits
 constexpr int page_gap = 4;                         // between the tab rows and the page
 constexpr int title_buffer = 128;
 constexpr int title_read_buffer = 256;
+
+// The mask goes to the list as the script gave it: white is transparent.
+constexpr ImageListRules tab_image_rules{ILC_COLOR24, false};
 
 LRESULT send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window ? SendMessageA(window, message, wParam, lParam) : 0;
@@ -175,7 +178,7 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
     parent_rollout = ro;
     Value* multiline = control_param(multiline);
     bool wraps = multiline != unsupplied && multiline->to_bool();
-    layout_data pos = declared_layout(ro, current_y, default_width, default_height);
+    layout_data pos = declared_layout(ro, current_y);
 
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (wraps ? TCS_MULTILINE : 0);
     HWND window = CreateWindowExA(0, control_window_class(), "", style, pos.left, pos.top, pos.width, pos.height,
@@ -194,6 +197,9 @@ void TabControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE inst
     destroy_pages = control_param(destroypages) != false_value;
 }
 
+// The ownership model of the tab control (frame/control_class.h): the
+// collected object found through the window's property, protecting itself
+// while the window holds it.
 void TabControl::take_over_window(HWND window) {
     tab_window = window;
     owned_window = window;
@@ -282,8 +288,7 @@ LRESULT TabControl::on_left_button_down(HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT TabControl::on_button_up(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int code) {
     LRESULT result = forward(hwnd, message, wParam, lParam);
     TCHITTESTINFO hit{};
-    hit.pt.x = static_cast<short>(LOWORD(lParam));
-    hit.pt.y = static_cast<short>(HIWORD(lParam));
+    hit.pt = mouse_position(lParam);
     int tab = static_cast<int>(send(tab_window, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     NotifyParent(code, tab + 1);
     return result;
@@ -516,28 +521,20 @@ void TabControl::forget_images() {
 // there would be no image of at least one pixel to cut.
 void TabControl::SetImages(Array* images) {
     if (!tab_window) return;
-    ScopedBitmap strip, mask;
-    SIZE size{};
-    int count = 0;
+    std::optional<ImageStrip> strip;
     std::vector<int> tab_images;
     if (images->size() >= 3) {
-        strip.reset(value_to_hbitmap(images->data[0], &size));
-        mask.reset(value_to_hbitmap(images->data[1]));
-        count = images->data[2]->to_int();
+        strip.emplace(images->data);
         for (int i = 0; i < images->size() - 3 && i < page_count(); i++)
             tab_images.push_back(image_index(images->data[3 + i]->to_int()));
     }
     send(tab_window, TCM_SETIMAGELIST, 0, 0);
     forget_images();
-    if (strip && count > 0 && size.cx / count > 0) {
+    if (strip && strip->can_be_cut()) {
         image_strip = images->data[0];
-        mask_strip = mask ? images->data[1] : nullptr;
-        image_list.reset(ImageList_Create(size.cx / count, size.cy, mask ? ILC_COLOR24 | ILC_MASK : ILC_COLOR24,
-                                          count, 1));
-        if (image_list) {
-            ImageList_Add(image_list.get(), strip.get(), mask.get());
-            send(tab_window, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(image_list.get()));
-        }
+        mask_strip = strip->has_mask() ? images->data[1] : nullptr;
+        image_list = strip->cut(tab_image_rules);
+        if (image_list) send(tab_window, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(image_list.get()));
         for (int i = 0; i < static_cast<int>(tab_images.size()); i++) SetPageImage(i, tab_images[i]);
     }
     LayoutPages();

@@ -17,9 +17,10 @@
 // declared parameters, and page i is always tab i.
 #pragma once
 
-#include "controls/coolbutton/control_class.h"
+#include "frame/control_class.h"
 #include "frame/metaclasses.h"
-#include "utilities/windows/scoped_gdi.h"
+#include "frame/property_table.h"
+#include "frame/scoped_gdi.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -101,6 +102,7 @@ private:
     RECT tab_area() const;              // the tab window's client area in its parent
     void forget_images();
 
+    static const Property<TabControl> properties[];
     Value* get_numbered(Value* prop, bool* matched);
     Value* set_numbered(Value* value, Value* prop, bool* matched);
     void set_size(Value* prop, Value* value);

@@ -3,6 +3,8 @@
 
 #include "tab_control.h"
 
+#include "frame/interned_name.h"
+
 #include "maxscript/threads.h"
 
 #include <cstdlib>
@@ -10,30 +12,19 @@
 
 namespace {
 
-struct TabNames {
-    Value* pages = Name::intern("pages");
-    Value* selection = Name::intern("selection");
-    Value* selected = Name::intern("selected");
-    Value* padding = Name::intern("padding");
-    Value* destroypages = Name::intern("destroypages");
-    Value* visible = Name::intern("visible");
-    Value* pos = Name::intern("pos");
-    Value* leftclick = Name::intern("leftclick");
-    Value* rightclick = Name::intern("rightclick");
-    Value* countchanged = Name::intern("countchanged");
-};
-
-const TabNames& names() {
-    static const TabNames interned;
-    return interned;
-}
+const InternedName pos_property{"pos"};
+const InternedName visible_property{"visible"};
+const InternedName leftclick_event{"leftclick"};
+const InternedName rightclick_event{"rightclick"};
+const InternedName countchanged_event{"countchanged"};
+const InternedName selected_event{"selected"};
 
 Value* event_of(int code) {
     switch (code) {
-        case TabControl::left_click: return names().leftclick;
-        case TabControl::right_click: return names().rightclick;
-        case TabControl::count_changed: return names().countchanged;
-        case TabControl::selection_synced: return names().selected;
+        case TabControl::left_click: return leftclick_event;
+        case TabControl::right_click: return rightclick_event;
+        case TabControl::count_changed: return countchanged_event;
+        case TabControl::selection_synced: return selected_event;
         default: return nullptr;
     }
 }
@@ -105,16 +96,55 @@ Value* TabControl::set_numbered(Value* value, Value* prop, bool* matched) {
     return value;
 }
 
+// The tab control's own properties past width, height and the numbered
+// ones. A set of a value of the wrong class answers undefined and changes
+// nothing.
+const Property<TabControl> TabControl::properties[] = {
+    {"pages", [](TabControl& t) { return t.GetPages(); },
+     [](TabControl& t, Value* v) {
+         t.SetPages(v);
+         return v;
+     }},
+    {"selection", [](TabControl& t) -> Value* { return Integer::intern(t.selected_index + 1); },
+     [](TabControl& t, Value* v) {
+         t.SelectPage(zero_based(v->to_int()));
+         return v;
+     }},
+    {"selected",
+     [](TabControl& t) -> Value* { return t.has_page(t.selected_index) ? t.pages[t.selected_index] : undefined; },
+     [](TabControl& t, Value* v) {
+         if (v->tag != &Rollout_class) return undefined;
+         t.SelectPage(t.FindPage(v));
+         return v;
+     }},
+    {"images", [](TabControl& t) { return t.GetImages(); },
+     [](TabControl& t, Value* v) {
+         if (v->tag != &Array_class) return undefined;
+         t.SetImages(static_cast<Array*>(v));
+         return v;
+     }},
+    {"padding", nullptr,
+     [](TabControl& t, Value* v) {
+         if (v->tag != &Point2_class) return undefined;
+         Point2 p = v->to_point2();
+         if (HWND window = t.control_window())
+             SendMessageA(window, TCM_SETPADDING, 0, MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y)));
+         return v;
+     }},
+    {"destroypages", [](TabControl& t) { return bool_result(t.destroy_pages); },
+     [](TabControl& t, Value* v) {
+         t.destroy_pages = v == true_value;
+         return v;
+     }},
+    // false while closed; the set is the base's
+    {"visible", [](TabControl& t) { return bool_result(IsWindowVisible(t.control_window())); }, nullptr},
+};
+
 Value* TabControl::get_property(Value** arg_list, int count) {
     Value* prop = arg_list[0];
-    const TabNames& n = names();
     if (prop == n_width || prop == n_height) return window_extent(prop);
-    if (prop == n.pages) return GetPages();
-    if (prop == n.selection) return Integer::intern(selected_index + 1);
-    if (prop == n.selected) return has_page(selected_index) ? pages[selected_index] : undefined;
-    if (prop == n_images) return GetImages();
-    if (prop == n.destroypages) return bool_result(destroy_pages);
-    if (prop == n.visible) return bool_result(IsWindowVisible(control_window()));  // false while closed
+    const Property<TabControl>* own = find_property(properties, prop);
+    if (own && own->get) return own->get(*this);
     bool matched = false;
     Value* numbered_value = get_numbered(prop, &matched);
     if (matched) return numbered_value;
@@ -124,52 +154,19 @@ Value* TabControl::get_property(Value** arg_list, int count) {
 Value* TabControl::set_property(Value** arg_list, int count) {
     Value* value = arg_list[0];
     Value* prop = arg_list[1];
-    const TabNames& n = names();
     if (prop == n_width || prop == n_height) {
         set_size(prop, value);
         return value;
     }
-    if (prop == n.pos) {
-        Value* result = ModuleControl::set_property(arg_list, count);
-        LayoutPages();
-        return result;
-    }
-    if (prop == n.pages) {
-        SetPages(value);
-        return value;
-    }
-    if (prop == n.selection) {
-        SelectPage(zero_based(value->to_int()));
-        return value;
-    }
-    if (prop == n.selected) {
-        if (value->tag != &Rollout_class) return undefined;
-        SelectPage(FindPage(value));
-        return value;
-    }
-    if (prop == n_images) {
-        if (value->tag != &Array_class) return undefined;
-        SetImages(static_cast<Array*>(value));
-        return value;
-    }
-    if (prop == n.padding) {
-        if (value->tag != &Point2_class) return undefined;
-        Point2 p = value->to_point2();
-        if (HWND window = control_window())
-            SendMessageA(window, TCM_SETPADDING, 0, MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y)));
-        return value;
-    }
-    if (prop == n.destroypages) {
-        destroy_pages = value == true_value;
-        return value;
-    }
-    if (prop == n.visible) {
-        Value* result = ModuleControl::set_property(arg_list, count);  // keeps the flag, shows or hides the tab window
-        ShowPage(selected_index, visible);
-        return result;
-    }
+    const Property<TabControl>* own = find_property(properties, prop);
+    if (own && own->set) return own->set(*this, value);
     bool matched = false;
     Value* result = set_numbered(value, prop, &matched);
     if (matched) return result;
-    return ModuleControl::set_property(arg_list, count);
+    // The base keeps the position and the visible flag and moves, shows or
+    // hides the tab window; the pages follow it.
+    result = ModuleControl::set_property(arg_list, count);
+    if (prop == pos_property) LayoutPages();
+    else if (prop == visible_property) ShowPage(selected_index, visible);
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "frame/metaclasses.h"
 #include "frame/module_state.h"
+#include "frame/property_table.h"
 
 #include "maxscript/maxscript.h"
 
@@ -9,25 +10,26 @@
 
 namespace {
 
-constexpr int default_width = 90;
-constexpr int default_height = 30;
-
-// The toolbar settings, as parameters and as properties.
-Value* n_numrows() { return Name::intern("numrows"); }
-Value* n_topborder() { return Name::intern("topborder"); }
-Value* n_bottomborder() { return Name::intern("bottomborder"); }
-
-bool is_setting(Value* name) { return name == n_numrows() || name == n_topborder() || name == n_bottomborder(); }
-
-// One setting to the toolbar; the value converts as the setting needs.
-void apply_setting(ICustToolbar* toolbar, Value* name, Value* value) {
-    if (name == n_numrows())
-        toolbar->SetNumRows(value->to_int());
-    else if (name == n_topborder())
-        toolbar->SetTopBorder(value->to_bool());
-    else if (name == n_bottomborder())
-        toolbar->SetBottomBorder(value->to_bool());
-}
+// The toolbar settings, as parameters and as properties: each set on the
+// toolbar's interface, its value converted as the setting needs; a read is
+// the base's.
+const Property<ICustToolbar> settings[] = {
+    {"numrows", nullptr,
+     [](ICustToolbar& t, Value* v) {
+         t.SetNumRows(v->to_int());
+         return v;
+     }},
+    {"topborder", nullptr,
+     [](ICustToolbar& t, Value* v) {
+         t.SetTopBorder(v->to_bool());
+         return v;
+     }},
+    {"bottomborder", nullptr,
+     [](ICustToolbar& t, Value* v) {
+         t.SetBottomBorder(v->to_bool());
+         return v;
+     }},
+};
 
 char tooltip_text[] = "Do Nothing Up";
 
@@ -36,6 +38,8 @@ char tooltip_text[] = "Do Nothing Up";
 ToolbarControl::ToolbarControl(Value* name, Value* caption, Value** params, int count)
     : ModuleControl(name, caption, params, count, ToolbarControl_class, "Toolbar:%s") {}
 
+// The ownership model of the toolbar (frame/control_class.h): the host's
+// interfaces, held by the control for its latest window.
 void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE, int& current_y) {
     // The interface of an earlier opening goes back before this one's is taken.
     toolbar.reset();
@@ -44,7 +48,7 @@ void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE,
     next_id();
     parent_rollout = ro;
 
-    layout_data pos = declared_layout(ro, current_y, default_width, default_height);
+    layout_data pos = declared_layout(ro, current_y);
 
     toolbar_window = CreateWindowExA(0, "CustToolbar", nullptr, WS_CHILD | WS_VISIBLE, pos.left, pos.top, pos.width,
                                      pos.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_ID)),
@@ -59,9 +63,9 @@ void ToolbarControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE,
         CustToolbarRef view(images ? GetICustToolbar(toolbar_window) : nullptr);
         if (view) view->SetImage(images.get());
     }
-    for (Value* setting : {n_numrows(), n_topborder(), n_bottomborder()}) {
-        Value* value = _get_control_param(control_params, control_param_count, setting);
-        if (value != unsupplied) apply_setting(toolbar.get(), setting, value);
+    for (const Property<ICustToolbar>& setting : settings) {
+        Value* value = _get_control_param(control_params, control_param_count, setting.name);
+        if (value != unsupplied) setting.set(*toolbar, value);
     }
 }
 
@@ -104,8 +108,8 @@ Value* ToolbarControl::set_property(Value** arg_list, int count) {
         if (control_window()) set_window_extent(prop, value->to_int());  // converts nothing while closed
         return value;
     }
-    if (is_setting(prop)) {
-        if (ICustToolbar* t = live_toolbar()) apply_setting(t, prop, value);
+    if (const Property<ICustToolbar>* setting = find_property(settings, prop)) {
+        if (ICustToolbar* t = live_toolbar()) setting->set(*t, value);
         return value;
     }
     return RolloutControl::set_property(arg_list, count);

@@ -9,7 +9,7 @@
 
 #include "toolbar_images.h"
 
-#include "controls/coolbutton/control_class.h"
+#include "frame/control_class.h"
 
 #include "max/maxapi.h"
 

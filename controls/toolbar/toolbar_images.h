@@ -4,8 +4,9 @@
 // the number of cells.
 #pragma once
 
+#include "frame/scoped_gdi.h"
+
 #include "maxscript/value.h"
-#include "utilities/windows/scoped_gdi.h"
 
 // The list for an images array of three elements, or null when the strip
 // does not convert to a bitmap, the count is 0 or less, or the strip is

@@ -9,11 +9,16 @@
 #include "toolbar_control.h"
 #include "toolbar_functions.h"
 
+#include "frame/interned_name.h"
 #include "frame/metaclasses.h"
 
 #include "maxscript/maxscript.h"
 
 namespace {
+
+const InternedName seperator_kind{"seperator"};  // the script's spelling
+const InternedName pushbutton_kind{"pushbutton"};
+const InternedName checkbutton_kind{"checkbutton"};
 
 constexpr int default_separator_width = 3;
 constexpr int button_width = 22, button_height = 20;
@@ -67,7 +72,7 @@ void add_button(ToolbarControl* control, int kind, Value** arg_list, int count) 
         tool.id = control->tool_id(arg_list[2]);
         toolbar->AddTool(tool, -1);
     }
-    COLORREF highlight = GetColorManager()->GetColor(COLOR_ID_HIGHLIGHT);
+    COLORREF highlight = host_color(COLOR_ID_HIGHLIGHT);
     if (count >= 8) highlight = arg_list[7]->to_colorref();
     ICustToolbar* toolbar = control->live_toolbar();
     if (!toolbar) return;
@@ -83,11 +88,11 @@ Value* toolbar_addTool_cf(Value** arg_list, int count) {
     if (count < 2) throw ArgCountError("toolbar.addTool", 2, count);
     ToolbarControl* control = toolbar_arg("toolbar.addTool", arg_list[0]);
     Value* kind = arg_list[1];
-    if (kind == Name::intern("seperator"))
+    if (kind == seperator_kind)
         add_separator(control, arg_list, count);
-    else if (kind == Name::intern("pushbutton"))
+    else if (kind == pushbutton_kind)
         add_button(control, CTB_PUSHBUTTON, arg_list, count);
-    else if (kind == Name::intern("checkbutton"))
+    else if (kind == checkbutton_kind)
         add_button(control, CTB_CHECKBUTTON, arg_list, count);
     return ok;
 }

@@ -49,7 +49,8 @@ TEST(CoolButtonRegistration, TheKeywordNeedsTheWindowClass) {
     lib_init();
     EXPECT_EQ(keyword_installs(module), 1);
     EXPECT_NE(rollout_control_factory(Name::intern("CoolButton")), nullptr);
-    WNDCLASSEXA registered{sizeof registered};
+    WNDCLASSEXA registered{};
+    registered.cbSize = sizeof registered;
     ASSERT_TRUE(GetClassInfoExA(module, window_class, &registered));
     EXPECT_EQ(registered.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
     EXPECT_EQ(registered.cbClsExtra, 0);
@@ -62,7 +63,8 @@ TEST(CoolButtonRegistration, TheKeywordNeedsTheWindowClass) {
     // without registering the class a second time.
     lib_init();
     EXPECT_EQ(keyword_installs(module), 2);
-    WNDCLASSEXA again{sizeof again};
+    WNDCLASSEXA again{};
+    again.cbSize = sizeof again;
     ASSERT_TRUE(GetClassInfoExA(module, window_class, &again));
     EXPECT_EQ(again.lpfnWndProc, registered.lpfnWndProc);
 }

@@ -6,7 +6,9 @@
 #include "window_functions.h"
 
 #include "host_windows.h"
-#include "scoped_gdi.h"
+
+#include "frame/interned_name.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
@@ -17,10 +19,7 @@
 
 namespace {
 
-struct GlobalFreer {
-    void operator()(void* block) const { GlobalFree(block); }
-};
-using ScopedGlobal = std::unique_ptr<void, GlobalFreer>;
+const InternedName text_format{"text"};
 
 class GlobalLockScope {
 public:
@@ -134,7 +133,7 @@ Value* clipboard_get_cf(Value** arg_list, int count) {
     check_arg_count(clipboard.get, 1, count);
     Value* format = arg_list[0];
     // Only text is read back; #bitmap and every other format give undefined.
-    if (format != Name::intern("text")) return undefined;
+    if (format != text_format) return undefined;
     OpenClipboardScope clipboard(host_main_window());
     if (!clipboard.is_open()) return undefined;
     GlobalLockScope block(GetClipboardData(CF_TEXT));

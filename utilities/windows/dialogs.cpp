@@ -1,31 +1,23 @@
-// dialogs.*, windows.*, controls.setBackgroundColor and releaseCapture:
-// thin layers over the window system. Each checks its count, resolves its
-// window, and only then converts its other arguments.
+// dialogs.*: thin layers over the window system. Each checks its count,
+// resolves its window, and only then converts its other arguments.
 
 #include "window_functions.h"
 
 #include "reparenting.h"
 #include "value_conversion.h"
 
+#include "frame/interned_name.h"
 #include "frame/module_state.h"
 
 #include "maxscript/maxscript.h"
-#include "maxscript/rollouts.h"
 
 #include <string.h>
 
-#include <set>
-
 namespace {
 
-Value* new_point(float x, float y) { return new (GC_IN_HEAP) Point2Value(x, y); }
-
-// The brushes controls.setBackgroundColor made that a window class still
-// holds; they stay with their classes while the module is loaded.
-std::set<HBRUSH>& background_brushes() {
-    static std::set<HBRUSH> brushes;
-    return brushes;
-}
+const InternedName minimized{"minimized"};
+const InternedName maximized{"maximized"};
+const InternedName restored{"restored"};
 
 typedef BOOL(WINAPI* RectReader)(HWND, LPRECT);
 
@@ -35,14 +27,7 @@ typedef BOOL(WINAPI* RectReader)(HWND, LPRECT);
 Value* corner_of(HWND window, RectReader read, LONG RECT::*x, LONG RECT::*y) {
     RECT rect{};
     read(window, &rect);
-    return new_point(static_cast<float>(rect.*x), static_cast<float>(rect.*y));
-}
-
-// A number cut toward zero into the range of a window coordinate.
-int truncated(float f) {
-    constexpr float limit = 2147483520.0f;  // the largest float below 2^31
-    if (!(f > -limit)) return f != f ? 0 : static_cast<int>(-limit);
-    return static_cast<int>(f < limit ? f : limit);
+    return new (GC_IN_HEAP) Point2Value(static_cast<float>(rect.*x), static_cast<float>(rect.*y));
 }
 
 LONG_PTR style_of(HWND window, int which) { return GetWindowLongA(window, which); }
@@ -144,35 +129,13 @@ Value* dialogs_setClipChildren_cf(Value** arg_list, int count) {
     return ok;
 }
 
-Value* controls_setBackgroundColor_cf(Value** arg_list, int count) {
-    check_arg_count(controls.setBackgroundColor, 2, count);
-    if (!arg_list[0]->is_rolloutcontrol()) return undefined;
-    auto* control = static_cast<RolloutControl*>(arg_list[0]);
-    // A control that never joined a rollout has no window to find at all;
-    // one whose rollout is closed simply has none now.
-    if (!control->parent_rollout) return undefined;
-    HWND window = control->control_window();
-    if (!window) return ok;
-    // The class keeps the brush for all its windows from now on. The brush
-    // it held before is deleted only when this module made it: a script that
-    // recolours in a handler would otherwise run out of GDI objects.
-    HBRUSH brush = CreateSolidBrush(arg_list[1]->to_colorref());
-    if (!brush) return ok;
-    auto previous = reinterpret_cast<HBRUSH>(
-        SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush)));
-    std::set<HBRUSH>& made = background_brushes();
-    made.insert(brush);
-    if (made.erase(previous)) DeleteObject(previous);
-    return ok;
-}
-
 Value* dialogs_getState_cf(Value** arg_list, int count) {
     check_arg_count(dialogs.getState, 1, count);
     HWND window = value_to_hwnd(arg_list[0]);
     if (!window) return undefined;
-    if (IsIconic(window)) return Name::intern("minimized");
-    if (IsZoomed(window)) return Name::intern("maximized");
-    return Name::intern("restored");
+    if (IsIconic(window)) return minimized;
+    if (IsZoomed(window)) return maximized;
+    return restored;
 }
 
 Value* dialogs_getPos_cf(Value** arg_list, int count) {
@@ -198,7 +161,7 @@ Value* dialogs_setSize_cf(Value** arg_list, int count) {
     float width = static_cast<float>(frame.right - client.right - frame.left) + client_size.x;
     float height = static_cast<float>(frame.bottom - client.bottom - frame.top) + client_size.y;
     POINT origin = placement_origin(window, frame);
-    MoveWindow(window, origin.x, origin.y, truncated(width), truncated(height), TRUE);
+    MoveWindow(window, origin.x, origin.y, to_window_coordinate(width), to_window_coordinate(height), TRUE);
     return ok;
 }
 
@@ -216,37 +179,5 @@ Value* dialogs_setTitle_cf(Value** arg_list, int count) {
     HWND window = value_to_hwnd(arg_list[0]);
     if (!window) return ok;
     SetWindowTextA(window, arg_list[1]->to_string());
-    return ok;
-}
-
-Value* windows_getHWnd_cf(Value** arg_list, int count) {
-    check_arg_count(windows.getHWnd, 1, count);
-    return hwnd_to_value(value_to_hwnd(arg_list[0]));
-}
-
-Value* windows_getWindowRect_cf(Value** arg_list, int count) {
-    check_arg_count(windows.getWindowRect, 1, count);
-    RECT rect{0, 0, 0, 0};
-    if (HWND window = value_to_hwnd(arg_list[0])) GetWindowRect(window, &rect);
-    ScopedAllocFrame frame;  // the array, while its Integers are made
-    auto* result = static_cast<Array*>(root_in_frame(new (GC_IN_HEAP) Array(4)));
-    for (LONG edge : {rect.left, rect.top, rect.right, rect.bottom}) result->append(Integer::intern(edge));
-    return result;
-}
-
-Value* windows_mapWindowPoint_cf(Value** arg_list, int count) {
-    check_arg_count(windows.mapWindowPoint, 3, count);
-    // A null window stands for the screen.
-    HWND destination = value_to_hwnd(arg_list[0]);
-    HWND source = value_to_hwnd(arg_list[1]);
-    Point2 p = arg_list[2]->to_point2();
-    POINT mapped{truncated(p.x), truncated(p.y)};
-    MapWindowPoints(source, destination, &mapped, 1);
-    return new_point(static_cast<float>(mapped.x), static_cast<float>(mapped.y));
-}
-
-Value* releaseCapture_cf(Value** arg_list, int count) {
-    check_arg_count(releaseCapture, 0, count);
-    ReleaseCapture();
     return ok;
 }

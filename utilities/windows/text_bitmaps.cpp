@@ -3,7 +3,8 @@
 
 #include "window_functions.h"
 
-#include "scoped_gdi.h"
+#include "frame/interned_name.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/maxscript.h"
@@ -29,16 +30,22 @@ struct TextLayout {
     int vertical;     // 0 top, 1 vcenter, 2 bottom
 };
 
+const InternedName left{"left"};
+const InternedName center{"center"};
+const InternedName right{"right"};
+const InternedName vcenter{"vcenter"};
+const InternedName bottom{"bottom"};
+
 UINT horizontal_flag(Value* alignment) {
-    if (alignment == Name::intern("left")) return DT_LEFT;
-    if (alignment == Name::intern("center")) return DT_CENTER;
-    if (alignment == Name::intern("right")) return DT_RIGHT;
+    if (alignment == left) return DT_LEFT;
+    if (alignment == center) return DT_CENTER;
+    if (alignment == right) return DT_RIGHT;
     return DT_LEFT;
 }
 
 int vertical_code(Value* alignment) {
-    if (alignment == Name::intern("vcenter")) return 1;
-    if (alignment == Name::intern("bottom")) return 2;
+    if (alignment == vcenter) return 1;
+    if (alignment == bottom) return 2;
     return 0;
 }
 

@@ -3,12 +3,16 @@
 
 #include "window_functions.h"
 
-#include "scoped_gdi.h"
 #include "value_conversion.h"
+
+#include "frame/interned_name.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/maxscript.h"
 
 namespace {
+
+const InternedName parent_key{"parent"};
 
 struct Resolution {
     int x, y;  // logical pixels per inch across and down
@@ -44,7 +48,7 @@ Value* convert_point(const char* name, UnitConversion convert, Value** arg_list,
     bool one_positional = count == 1 || (count > 1 && arg_list[1] == keyarg_marker);
     if (!one_positional) throw ArgCountError(name, 1, count_positional_args(arg_list, count));
     Point2 p = arg_list[0]->to_point2();
-    HWND parent = value_to_hwnd(_get_key_arg_or_default(arg_list, count, Name::intern("parent"), undefined));
+    HWND parent = value_to_hwnd(_get_key_arg_or_default(arg_list, count, parent_key, undefined));
     Resolution r = resolution_for(parent);
     return new (GC_IN_HEAP) Point2Value(convert(p.x, r.x), convert(p.y, r.y));
 }

@@ -2,7 +2,7 @@
 
 #include "value_conversion.h"
 
-#include "scoped_gdi.h"
+#include "frame/scoped_gdi.h"
 
 #include "maxscript/bitmaps.h"
 #include "maxscript/rollouts.h"
@@ -26,6 +26,12 @@ HWND integer_to_hwnd(int handle) { return reinterpret_cast<HWND>(static_cast<INT
 
 bool same_window(HWND a, HWND b) {
     return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(a)) == static_cast<DWORD>(reinterpret_cast<UINT_PTR>(b));
+}
+
+int to_window_coordinate(float f) {
+    constexpr float limit = 2147483520.0f;  // the largest float below 2^31
+    if (!(f > -limit)) return f != f ? 0 : static_cast<int>(-limit);
+    return static_cast<int>(f < limit ? f : limit);
 }
 
 namespace {

@@ -28,6 +28,10 @@ HWND integer_to_hwnd(int handle);
 // from those two is compared this way, never with ==.
 bool same_window(HWND a, HWND b);
 
+// A script number cut toward zero into the range of a window coordinate;
+// NaN gives 0.
+int to_window_coordinate(float f);
+
 // A screen-compatible bitmap, owned by the caller, from a script bitmap or
 // a String naming a bitmap file; null for any other value or a file that
 // does not load. size, when given, receives the picture's width and height

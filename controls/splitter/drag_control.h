@@ -1,6 +1,7 @@
 // The `splitter` rollout control (script class DragControl): one
 // "DragCtrl" window in a rollout, set up from the item's parameters, whose
 // notifications become the events dragging, dragdone and doubleclick.
+// The window itself is drag_ctrl.h.
 //
 // Its settings live in the window's object only. While the rollout is not
 // open, the splitter's own properties read undefined and their sets do
@@ -9,7 +10,7 @@
 // the declared parameters again.
 #pragma once
 
-#include "controls/coolbutton/control_class.h"
+#include "frame/control_class.h"
 
 class IDragCtrl;
 

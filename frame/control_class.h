@@ -6,6 +6,32 @@
 // print format, and installs make_control<ItsClass> as the keyword's
 // factory. Its own clean-up belongs in its destructor: the base's destroy
 // runs the destructors and gives the memory back to the collector.
+//
+// Every control object lives on the collected heap; what differs is how its
+// window finds what it works on, and what keeps that alive while the
+// window is there. Each control shows its model where it sets it up:
+//
+//   CoolButton  the collected object in the window's user data
+//               (coolbutton_window.cpp). The window procedure reaches the
+//               control itself; the control traces its own values, the
+//               window is cut loose in WM_NCDESTROY and in the destructor,
+//               and each message that raises events roots the control for
+//               its length (EventScope).
+//   splitter    a C++ object owned by its window ("DragCtrl", drag_ctrl.cpp),
+//               found through a table and the property "IDRAGCTRL". It holds
+//               no script value; the rollout control reads and sets it
+//               through IDragCtrl and keeps nothing of its own but the
+//               window handle. The object deletes itself after WM_NCDESTROY,
+//               once no call of it that may re-enter is running.
+//   tabctrl     the collected object found through the property
+//               "TABCTRLPROP" of the system tab window whose procedure it
+//               replaced (tab_control.cpp, take_over_window). The window
+//               holds the control, so the control protects itself from the
+//               collector until it lets go of the window.
+//   toolbar     the host's interfaces: the control holds the host toolbar's
+//               ICustToolbar (CustToolbarRef) and the image list it draws
+//               from, for its latest window only; the window knows nothing
+//               of the control (toolbar_control.cpp).
 #pragma once
 
 #include "frame/heap_new.h"
@@ -26,9 +52,9 @@ public:
 
 protected:
     // The layout of a control sized by its width: and height: parameters
-    // (as integers; the defaults when absent), then the host's layout
+    // (as integers; 90 by 30 when absent), then the host's layout
     // parameters.
-    layout_data declared_layout(Rollout* ro, int current_y, int default_width, int default_height);
+    layout_data declared_layout(Rollout* ro, int current_y);
 
     // The control's window in its rollout's window: its width or its height
     // (which is n_width or n_height) in pixels, undefined while there is no
@@ -47,6 +73,10 @@ protected:
 private:
     const char* print_format;
 };
+
+// Host colour id: the colour the host's colour manager gives for it now.
+// The controls take their default colours from it.
+COLORREF host_color(int id);
 
 // The factory of a rollout keyword: a Control on the collected heap, null
 // when the heap yields no block; a block whose construction throws goes

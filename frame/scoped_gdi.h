@@ -1,5 +1,7 @@
 // Scoped ownership of GDI and memory handles: each handle in a unique_ptr
-// with a tiny deleter, and a selection that puts the old object back.
+// with a tiny deleter, and a selection that puts the old object back. The
+// module's one set: a scope whose handle is null (the call that should
+// have made it failed) does nothing when it ends.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +18,7 @@ using ScopedGdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObject
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
 using ScopedBrush = ScopedGdiObject<HBRUSH>;
 using ScopedFont = ScopedGdiObject<HFONT>;
+using ScopedPen = ScopedGdiObject<HPEN>;
 
 struct MemoryDcDeleter {
     void operator()(HDC dc) const { DeleteDC(dc); }
@@ -31,6 +34,11 @@ struct LocalFreer {
     void operator()(void* block) const { LocalFree(block); }
 };
 using ScopedLocalBlock = std::unique_ptr<void, LocalFreer>;
+
+struct GlobalFreer {
+    void operator()(void* block) const { GlobalFree(block); }
+};
+using ScopedGlobal = std::unique_ptr<void, GlobalFreer>;
 
 // The device context of a window (null: the screen), released at scope end.
 class ScopedWindowDc {
@@ -52,7 +60,9 @@ private:
 class ScopedPaint {
 public:
     explicit ScopedPaint(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
-    ~ScopedPaint() { EndPaint(window_, &paint_); }
+    ~ScopedPaint() {
+        if (dc_) EndPaint(window_, &paint_);
+    }
     ScopedPaint(const ScopedPaint&) = delete;
     ScopedPaint& operator=(const ScopedPaint&) = delete;
     HDC get() const { return dc_; }

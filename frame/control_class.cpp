@@ -1,5 +1,7 @@
 #include "control_class.h"
 
+#include "max/maxapi.h"
+
 ModuleControl::ModuleControl(Value* name, Value* caption, Value** params, int count, ValueMetaClass& script_class,
                              const char* print_format)
     : RolloutControl(name, caption, params, count, &script_class), print_format(print_format) {}
@@ -26,6 +28,8 @@ BOOL ModuleControl::is_kind_of(ValueMetaClass* cls) {
 
 void ModuleControl::sprin1(CharStream* s) { s->printf(print_format, name->to_string()); }
 
+COLORREF host_color(int id) { return GetColorManager()->GetColor(id); }
+
 namespace {
 
 // The window's rectangle in the client coordinates of its rollout's window.
@@ -38,7 +42,9 @@ RECT rect_in_rollout(HWND window, Rollout* ro) {
 
 }  // namespace
 
-layout_data ModuleControl::declared_layout(Rollout* ro, int current_y, int default_width, int default_height) {
+layout_data ModuleControl::declared_layout(Rollout* ro, int current_y) {
+    constexpr int default_width = 90;
+    constexpr int default_height = 30;
     layout_data layout;
     setup_layout(ro, &layout, current_y);
     Value* width = control_param(width);
