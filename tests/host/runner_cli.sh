@@ -140,6 +140,11 @@ expect "a handler's error names its line" nonzero "^-- Error occurred in line 3 
     "$winerun" "$host" "Z:$work/lines.ms"
 expect "the next error names its own line" nonzero "^-- Error occurred in line 5 of Z:$work/lines.ms" -- \
     "$winerun" "$host" "Z:$work/lines.ms"
+# A control's bad layout parameter, read by a later control while the
+# rollout is defined: the error of the line that read it.
+printf 'x = 1\nrollout r "R" (\n  button a "A" width:"wide"\n  button b pos:(a.pos)\n)\n' >"$work/flow.ms"
+expect "a bad layout parameter read while defined names the line" nonzero \
+    "^-- Error occurred in line 4 of Z:$work/flow.ms" -- "$winerun" "$host" "Z:$work/flow.ms"
 printf 'rollout r "R" (\n  on r open do dotNetObject "System.Timers.Timer"\n)\ncreateDialog r\ndestroyDialog r\n' \
     >"$work/limit.ms"
 expect "what the host cannot offer, in a handler, fails the run" nonzero \
