@@ -151,6 +151,10 @@ Value* findString_cf(Value** arg_list, int count) {
 Value* abs_cf(Value** arg_list, int count) {
     check_arg_count(abs, 1, count);
     if (arg_list[0]->tag == &Integer_class) return Integer::intern(std::abs(arg_list[0]->to_int()));
+    if (arg_list[0]->tag == &Integer64_class) {
+        long long v = static_cast<Integer64*>(arg_list[0])->value;
+        return new (GC_IN_HEAP) Integer64(v < 0 ? static_cast<long long>(0 - static_cast<unsigned long long>(v)) : v);
+    }
     return Float::intern(std::fabs(arg_list[0]->to_float()));
 }
 

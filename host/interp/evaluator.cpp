@@ -610,6 +610,18 @@ std::vector<Value*> evaluated_pairs(const std::vector<NamedNode>& params, Env& e
     return pairs;
 }
 
+// Marks a rollout as being defined while its definition is evaluated.
+class DefiningRollout {
+public:
+    explicit DefiningRollout(Rollout* ro) : ro_(ro) { ro_->defining = true; }
+    ~DefiningRollout() { ro_->defining = false; }
+    DefiningRollout(const DefiningRollout&) = delete;
+    DefiningRollout& operator=(const DefiningRollout&) = delete;
+
+private:
+    Rollout* ro_;
+};
+
 // The rollout's functions and handlers run in a scope whose owner is the
 // rollout, so its items and locals come before globals. Functions are
 // made first (locals may call them), then locals, items and handlers.
@@ -622,6 +634,7 @@ Value* eval_rollout(const RolloutNode* r, Env& outer) {
     auto* scope = static_cast<Scope*>(keep(outer, new (GC_IN_HEAP) Scope(outer.scope, ro)));
     Env env{outer.t, outer.unit, scope, true, false, outer.t.roots.top()};
     keep(env, scope);
+    DefiningRollout defining(ro);
     for (const Node* declaration : r->declarations) eval(declaration, env);
     for (const Function* f : r->functions) ro->add_local(f->name, new (GC_IN_HEAP) ScriptFunction(env.unit, f, scope));
     size_t next_local = 0;

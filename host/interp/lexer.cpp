@@ -7,6 +7,7 @@
 #include "maxscript/errors.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -190,16 +191,32 @@ private:
         return s_.substr(start, pos_ - start);
     }
 
-    static constexpr long long most_negative_magnitude = 2147483648LL;
+    static constexpr unsigned long long most_negative_magnitude64 = 9223372036854775808ULL;
+
+    static unsigned hex_digit(char c) {
+        return static_cast<unsigned>(is_digit(c) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    }
 
     void read_number(Token& t) {
         size_t start = pos_;
         if (s_[pos_] == '0' && (at(pos_ + 1) == 'x' || at(pos_ + 1) == 'X') && std::isxdigit(static_cast<unsigned char>(at(pos_ + 2)))) {
             pos_ += 2;
-            while (std::isxdigit(static_cast<unsigned char>(at(pos_)))) pos_++;
-            t.kind = Tok::integer;
-            t.int_value = static_cast<int>(std::strtoul(s_.substr(start + 2, pos_ - start - 2).c_str(), nullptr, 16));
+            while (at(pos_) == '0') pos_++;
+            size_t digits_start = pos_;
+            unsigned long long bits = 0;
+            for (; std::isxdigit(static_cast<unsigned char>(at(pos_))); pos_++)
+                bits = bits << 4 | hex_digit(at(pos_));
+            size_t digits = pos_ - digits_start;
             t.text = s_.substr(start, pos_ - start);
+            t.wide = read_wide_suffix() || digits > 8;
+            if (digits > 16) {  // beyond 64 bits: a float of its value
+                t.kind = Tok::number;
+                t.float_value = static_cast<float>(std::strtod(t.text.c_str(), nullptr));
+                return;
+            }
+            // Hex gives the bits: 0xFFFFFFFF is -1, 0xFFFFFFFFFFFFFFFFL too.
+            t.kind = Tok::integer;
+            t.int_value = t.wide ? static_cast<long long>(bits) : static_cast<int>(static_cast<uint32_t>(bits));
             return;
         }
         bool is_float = false;
@@ -223,16 +240,29 @@ private:
             t.text = s_.substr(start, pos_ - start);
             return;
         }
-        t.kind = is_float ? Tok::number : Tok::integer;
         t.float_value = std::strtof(t.text.c_str(), nullptr);
-        t.int_value = 0;
-        for (char digit : t.text) {
-            if (is_float) break;
-            t.int_value = t.int_value * 10 + (digit - '0');
-            // Beyond 32 bits: read as a float.
-            if (t.int_value > most_negative_magnitude) t.kind = Tok::number;
-            if (t.int_value > 1000000000000000000LL) break;
+        t.kind = is_float ? Tok::number : Tok::integer;
+        if (is_float) return;
+        t.wide = read_wide_suffix();
+        unsigned long long magnitude = 0;
+        for (char c : t.text) {
+            unsigned digit = static_cast<unsigned>(c - '0');
+            if (magnitude > (most_negative_magnitude64 - digit) / 10) {  // beyond 64 bits: a float
+                t.kind = Tok::number;
+                return;
+            }
+            magnitude = magnitude * 10 + digit;
         }
+        t.needs_minus = magnitude == most_negative_magnitude64;
+        t.wide = t.wide || t.needs_minus;
+        t.int_value = static_cast<long long>(magnitude);  // 2^63 wraps to the most negative
+    }
+
+    // The L after an integer that makes it 64 bits (5L, 0xFFL).
+    bool read_wide_suffix() {
+        if ((at(pos_) != 'L' && at(pos_) != 'l') || is_ident_char(at(pos_ + 1))) return false;
+        pos_++;
+        return true;
     }
 
     // A unit after a number makes a time, in frames: 5f, 2.5s, 1m30s,

@@ -20,9 +20,13 @@ struct Token {
     Tok kind;
     std::string text;     // identifiers: as written; punct: the operator
     std::string folded;   // identifiers: lower case, for keyword tests
-    // Integers up to 2147483648, which fits only with a minus before it
-    // (the parser decides); larger ones are numbers (float_value).
+    // Integers: their value. A decimal literal's magnitude may be 2^31,
+    // which fits 32 bits only with a minus before it (the parser decides);
+    // one of 2^63 is held as the most negative 64-bit value, with
+    // needs_minus. Literals beyond 64 bits are numbers (float_value).
     long long int_value = 0;
+    bool wide = false;         // a 64-bit integer literal: 5L, or hex past 8 digits
+    bool needs_minus = false;  // 9223372036854775808: a 64-bit integer only when negated
     float float_value = 0;
     bool is_time = false;       // a number with a time unit: 0f, 2.5s, 1m30s, 80t; float_value in frames
     int line = 0;

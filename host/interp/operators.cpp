@@ -9,7 +9,9 @@
 #include "maxscript/values.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +36,13 @@ const char* op_text(Op op) {
     }
 }
 
-bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Float_class; }
+bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Integer64_class || v->tag == &Float_class; }
+
+bool is_whole_number(Value* v) { return v->tag == &Integer_class || v->tag == &Integer64_class; }
+
+long long whole_value(Value* v) {
+    return v->tag == &Integer64_class ? static_cast<Integer64*>(v)->value : static_cast<Integer*>(v)->value;
+}
 
 template <class T>
 Value* compare(Op op, T a, T b) {
@@ -72,6 +80,29 @@ Value* integer_op(Op op, int a, int b) {
         case Op::pow:
             if (b < 0) return Float::intern(std::pow(static_cast<float>(a), static_cast<float>(b)));
             return Integer::intern(int_power(a, b));
+        default: return compare(op, a, b);
+    }
+}
+
+// With a 64-bit integer on either side the result is 64 bits, wrapping
+// around the same way.
+Value* integer64_op(Op op, long long a, long long b) {
+    uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    auto wide = [](uint64_t v) -> Value* { return new (GC_IN_HEAP) Integer64(static_cast<long long>(v)); };
+    switch (op) {
+        case Op::add: return wide(ua + ub);
+        case Op::sub: return wide(ua - ub);
+        case Op::mul: return wide(ua * ub);
+        case Op::div:
+            if (b == 0) throw RuntimeError("Integer divide by zero");
+            if (b == -1) return wide(0u - ua);
+            return wide(static_cast<uint64_t>(a / b));
+        case Op::pow: {
+            if (b < 0) return Float::intern(std::pow(static_cast<float>(a), static_cast<float>(b)));
+            uint64_t r = 1;
+            for (long long i = 0; i < b && r != 0; i++) r *= ua;
+            return wide(r);
+        }
         default: return compare(op, a, b);
     }
 }
@@ -160,6 +191,25 @@ bool parse_number(const char* text, double& out) {
     return *end == '\0';
 }
 
+// "5000000000" reads exactly as a whole number, past what a float holds;
+// the L a 64-bit integer prints with may follow.
+bool parse_whole_number(const char* text, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE) return false;
+    if (*end == 'L' || *end == 'l') end++;
+    while (*end == ' ' || *end == '\t') end++;
+    return *end == '\0';
+}
+
+// A whole number as an integer of the class asked for; 32 bits keep the
+// low half, as arithmetic that wraps would.
+Value* whole_number_as(long long whole, Value* cls) {
+    if (cls == &Integer64_class) return new (GC_IN_HEAP) Integer64(whole);
+    return Integer::intern(static_cast<int>(static_cast<uint32_t>(whole)));
+}
+
 // A point3 as a colour takes its channels (0..255); a point4 holds them
 // from 0 to 1, alpha last, as a colour does from 0 to 255.
 Value* convert_colour(Value* v, Value* cls) {
@@ -185,6 +235,7 @@ Value* binary_op(Op op, Value* a, Value* b) {
     if (op == Op::ne) return bool_result(!a->equals(b));
     if (a->tag == &Integer_class && b->tag == &Integer_class)
         return integer_op(op, static_cast<Integer*>(a)->value, static_cast<Integer*>(b)->value);
+    if (is_whole_number(a) && is_whole_number(b)) return integer64_op(op, whole_value(a), whole_value(b));
     if (is_number(a) && is_number(b)) return float_op(op, a->to_float(), b->to_float());
     if (a->tag == &String_class) {
         const std::string& s = static_cast<String*>(a)->text;
@@ -208,6 +259,7 @@ Value* binary_op(Op op, Value* a, Value* b) {
 Value* unary_op(Op op, Value* v) {
     if (op == Op::not_) return bool_result(!v->to_bool());
     if (v->tag == &Integer_class) return Integer::intern(wrapped(0u - static_cast<uint32_t>(static_cast<Integer*>(v)->value)));
+    if (v->tag == &Integer64_class) return integer64_op(Op::sub, 0, static_cast<Integer64*>(v)->value);
     if (v->tag == &Float_class) return Float::intern(-static_cast<Float*>(v)->value);
     if (v->tag == &Point2_class || v->tag == &Point3_class || v->tag == &Point4_class)
         return vector_op(Op::mul, v, Integer::intern(-1));
@@ -228,15 +280,18 @@ Value* convert_as(Value* v, Value* cls) {
     }
     if (cls == &Name_class) {
         if (v->tag == &Name_class || v->tag == &String_class) return Name::intern(v->to_string());
-    } else if (cls == &Integer_class || cls == &Float_class) {
+    } else if (cls == &Integer_class || cls == &Integer64_class || cls == &Float_class) {
+        if (is_whole_number(v) && cls != &Float_class) return whole_number_as(whole_value(v), cls);
         double d;
-        if (is_number(v)) d = v->tag == &Integer_class ? v->to_int() : v->to_float();
+        if (is_number(v)) d = v->to_float();
         else if (v->tag == &String_class) {
+            if (long long whole; cls != &Float_class && parse_whole_number(v->to_string(), whole)) return whole_number_as(whole, cls);
             if (!parse_number(v->to_string(), d)) return undefined;
         } else {
             throw ConversionError(v, static_cast<ValueMetaClass*>(cls)->name);
         }
         if (cls == &Integer_class) return Integer::intern(static_cast<int>(d));
+        if (cls == &Integer64_class) return new (GC_IN_HEAP) Integer64(static_cast<long long>(d));
         return Float::intern(static_cast<float>(d));
     } else if (v->tag == cls) {
         return v;

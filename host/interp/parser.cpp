@@ -280,9 +280,13 @@ private:
         return make<Unary>(line, Op::neg, unary());
     }
 
-    // -2147483648 is read whole: its magnitude alone does not fit.
+    // -2147483648 and -9223372036854775808 are read whole: their
+    // magnitudes alone do not fit.
     Node* most_negative_literal() {
-        if (peek().kind != Tok::integer || peek().int_value != -static_cast<long long>(INT_MIN)) return nullptr;
+        const Token& t = peek();
+        if (t.kind != Tok::integer) return nullptr;
+        if (t.needs_minus) return constant(take().line, new (GC_IN_HEAP) Integer64(t.int_value));
+        if (t.wide || t.int_value != -static_cast<long long>(INT_MIN)) return nullptr;
         return constant(take().line, Integer::intern(INT_MIN));
     }
 
@@ -348,7 +352,7 @@ private:
     static bool is_plain_constant(const Node* n) {
         if (n->kind != NodeKind::literal) return false;
         ValueMetaClass* c = static_cast<const Literal*>(n)->value->tag;
-        return c == &Integer_class || c == &Float_class || c == &String_class || c == &Name_class;
+        return c == &Integer_class || c == &Integer64_class || c == &Float_class || c == &String_class || c == &Name_class;
     }
 
     Node* unary_operand() {
@@ -400,7 +404,8 @@ private:
         switch (t.kind) {
             case Tok::integer:
                 take();
-                if (t.int_value > INT_MAX) return constant(line, Float::intern(t.float_value));
+                if (t.needs_minus) return constant(line, Float::intern(t.float_value));
+                if (t.wide || t.int_value > INT_MAX) return constant(line, new (GC_IN_HEAP) Integer64(t.int_value));
                 return constant(line, Integer::intern(static_cast<int>(t.int_value)));
             case Tok::number:
                 take();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -29,7 +30,22 @@ float* point_component(std::initializer_list<float*> members, Value* property) {
     return nullptr;
 }
 
-bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Float_class; }
+bool is_number(Value* v) { return v->tag == &Integer_class || v->tag == &Integer64_class || v->tag == &Float_class; }
+
+// An integer of either width as 64 bits; false for anything else.
+bool as_whole_number(Value* v, long long& out) {
+    if (v->tag == &Integer_class) out = static_cast<Integer*>(v)->value;
+    else if (v->tag == &Integer64_class) out = static_cast<Integer64*>(v)->value;
+    else return false;
+    return true;
+}
+
+// == between a whole number and any value: exact against either integer.
+BOOL whole_number_equals(long long value, Value* other) {
+    if (long long whole; as_whole_number(other, whole)) return whole == value;
+    if (other->tag == &Float_class) return static_cast<Float*>(other)->value == static_cast<float>(value);
+    return FALSE;
+}
 
 std::string format_component(float f) {
     char buf[32];
@@ -63,11 +79,7 @@ Integer* Integer::intern(int value) {
 void Integer::sprin1(CharStream* s) { s->printf("%d", value); }
 int Integer::to_int() { return value; }
 float Integer::to_float() { return static_cast<float>(value); }
-BOOL Integer::equals(Value* other) {
-    if (other->tag == &Integer_class) return static_cast<Integer*>(other)->value == value;
-    if (other->tag == &Float_class) return static_cast<Float*>(other)->value == static_cast<float>(value);
-    return FALSE;
-}
+BOOL Integer::equals(Value* other) { return whole_number_equals(value, other); }
 
 namespace {
 
@@ -83,6 +95,15 @@ Value* time_property(Value* time, Value** arg_list, int count) {
 }  // namespace
 
 Value* Integer::get_property(Value** arg_list, int count) { return time_property(this, arg_list, count); }
+
+// ---- Integer64 ----
+
+Integer64::Integer64(long long value) : Value(&Integer64_class), value(value) {}
+
+void Integer64::sprin1(CharStream* s) { s->puts((std::to_string(value) + "L").c_str()); }
+int Integer64::to_int() { return static_cast<int>(static_cast<uint32_t>(value)); }
+float Integer64::to_float() { return static_cast<float>(value); }
+BOOL Integer64::equals(Value* other) { return whole_number_equals(value, other); }
 
 // ---- Float ----
 

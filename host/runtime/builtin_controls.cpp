@@ -119,17 +119,26 @@ void HostControl::create_control_windows(Rollout* ro, HWND parent, HINSTANCE ins
     instance_ = instance;
     windows_.clear();
     tooltip_window_ = nullptr;
-    std::string text = caption_text();
-    layout_data pos;
-    setup_layout(ro, &pos, current_y);
-    measure(parent, text, pos);
-    process_layout_params_aligned(this, ro, &pos, Name::intern(kind_.align), takes_height());
-    create_windows(text, pos);
+    layout_data pos = lay_out(ro, parent, current_y);
+    create_windows(caption_text(), pos);
     if (!tooltip_text().empty())
         for (HWND w : windows_) add_tooltip(w);
     apply_enabled_state();
     if (!visible)
         for (HWND w : windows_) ShowWindow(w, SW_HIDE);
+}
+
+layout_data HostControl::lay_out(Rollout* ro, HWND parent, int current_y) {
+    layout_data pos;
+    setup_layout(ro, &pos, current_y);
+    measure(parent, caption_text(), pos);
+    process_layout_params_aligned(this, ro, &pos, Name::intern(kind_.align), takes_height());
+    return pos;
+}
+
+bool HostControl::plan_layout(Rollout* ro, int current_y, layout_data& pos) {
+    pos = lay_out(ro, nullptr, current_y);
+    return true;
 }
 
 BOOL HostControl::handle_control_message(Rollout* ro, UINT message, WPARAM wParam, LPARAM lParam) {

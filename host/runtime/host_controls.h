@@ -89,9 +89,16 @@ public:
     // Mouse and key input of a window that watch_input subclassed.
     virtual void on_input(HWND hwnd, UINT message, WPARAM wParam);
 
+    // Where it lays out at current_y before its windows exist (planned_layout);
+    // false when it takes no place.
+    virtual bool plan_layout(Rollout* ro, int current_y, layout_data& pos);
+
 protected:
     std::string caption_text();
 
+    // setup_layout, measure and the layout parameters; parent null measures
+    // on the screen.
+    layout_data lay_out(Rollout* ro, HWND parent, int current_y);
     // The default size, before width:/height:/align:/offset: apply.
     virtual void measure(HWND parent, const std::string& text, layout_data& pos);
     // false: `height:` counts lines (list kinds) and measure reads it.

@@ -259,6 +259,8 @@ public:
         schedule();
     }
 
+    bool plan_layout(Rollout*, int, layout_data&) override { return false; }
+
     Value* get_property(Value** arg_list, int count) override {
         Value* prop = arg_list[0];
         if (prop == Name::intern("interval")) return Integer::intern(interval_);

@@ -33,18 +33,34 @@ struct OpeningContext {
     OpeningContext(const OpeningContext&) = delete;
     OpeningContext& operator=(const OpeningContext&) = delete;
 
+    // The flow (see Layout in rollouts.h), one item at a time: begin_item
+    // makes c the item laid out and gives the y it starts at; end_item
+    // moves the running y past it, given the bottom it took (-1: none).
+    int begin_item(RolloutControl* c);
+    void end_item(RolloutControl* c, int bottom);
+
     Rollout* rollout;
-    RolloutControl* control = nullptr;  // the one making its windows now
+    RolloutControl* control = nullptr;  // the one laid out now
     bool laid_out = false;              // it called process_layout_params
     layout_data layout;                 // ...with this result
+    int current_y = rollout_margin;     // the running y
+    int lowest_bottom = rollout_margin;
     // The row that an item's `across:` started: its columns split the
     // rollout's width, its items share one top.
     int row_columns = 0;  // 0: no row
-    int row_index = 0;    // the column of the item making its windows
+    int row_index = 0;    // the column of the item laid out
     int row_top = 0, row_bottom = 0;
     OpeningContext* outer;
 };
 OpeningContext* current_opening();
+
+// Where a control of a rollout that has no windows lays out when it opens
+// (at its declared width), so that a later control's parameters can read
+// an earlier one's .pos, .width and .height while the rollout is defined. The host's own controls
+// measure themselves as they will; a module's control counts with the size
+// its width:/height: give, or the default item size. False for a control
+// that takes no place (a timer) or when c is not in its rollout.
+bool planned_layout(RolloutControl* c, layout_data& out);
 
 // process_layout_params with another default alignment (the host's own
 // buttons and labels are centred); takes_height false for controls whose

@@ -198,23 +198,13 @@ int declared_extent(Rollout* ro, Value* which, int fallback) {
     return v == unsupplied ? fallback : v->to_int();
 }
 
-// One control makes its windows; the running y and the lowest item bottom
-// follow it (see Layout in rollouts.h).
-void make_control_windows(OpeningContext& opening, RolloutControl* c, int& current_y, int& lowest_bottom) {
+// One control makes its windows; the opening's flow follows it.
+void make_control_windows(OpeningContext& opening, RolloutControl* c) {
     Rollout* ro = opening.rollout;
-    Value* across = _get_control_param(c->control_params, c->control_param_count, Name::intern("across"));
-    if (opening.row_columns == 0 && across != unsupplied && across->to_int() > 1) {
-        opening.row_columns = across->to_int();
-        opening.row_index = 0;
-        opening.row_top = current_y;
-        opening.row_bottom = current_y;
-    }
-    opening.control = c;
-    opening.laid_out = false;
     c->parent_rollout = ro;
-    int item_y = opening.row_columns ? opening.row_top : current_y;
+    int item_y = opening.begin_item(c);
     c->create_control_windows(ro, ro->page, runtime_instance(), item_y);
-    if (!opening.row_columns) current_y = item_y;
+    if (!opening.row_columns) opening.current_y = item_y;
     opening.control = nullptr;
 
     int bottom = -1;
@@ -226,16 +216,7 @@ void make_control_windows(OpeningContext& opening, RolloutControl* c, int& curre
         MapWindowPoints(nullptr, ro->page, reinterpret_cast<POINT*>(&r), 2);
         bottom = r.bottom;
     }
-    bool flows = _get_control_param(c->control_params, c->control_param_count, Name::intern("pos")) == unsupplied;
-    if (bottom >= 0) {
-        lowest_bottom = std::max(lowest_bottom, bottom);
-        if (flows && opening.row_columns) opening.row_bottom = std::max(opening.row_bottom, bottom);
-        else if (flows) current_y = std::max(current_y, bottom + rollout_gap);
-    }
-    if (opening.row_columns && ++opening.row_index == opening.row_columns) {
-        current_y = std::max(current_y, opening.row_bottom + rollout_gap);
-        opening.row_columns = 0;
-    }
+    opening.end_item(c, bottom);
     if (!c->enabled) c->apply_enabled_state();
     if (!c->visible)
         if (HWND w = c->control_window()) ShowWindow(w, SW_HIDE);
@@ -466,12 +447,10 @@ void fill_rollout(Rollout* ro, HWND parent, bool child, int client_width, int cl
         int height = client_height > 0 ? client_height : declared_extent(ro, n_height, 0);
         set_client_size(page, client_width, height);
         OpeningContext opening(ro);
-        int current_y = rollout_margin, lowest_bottom = rollout_margin;
-        for (size_t i = 0; i < ro->controls.size() && ro->page == page; i++)
-            make_control_windows(opening, ro->controls[i], current_y, lowest_bottom);
+        for (size_t i = 0; i < ro->controls.size() && ro->page == page; i++) make_control_windows(opening, ro->controls[i]);
         if (ro->page != page) throw RuntimeError("The rollout closed while it opened: ", ro);
         subclass_children(page);
-        if (height <= 0) set_client_size(page, client_width, lowest_bottom + rollout_margin);
+        if (height <= 0) set_client_size(page, client_width, opening.lowest_bottom + rollout_margin);
     } catch (...) {
         // It never ran `open`, so it runs no `close` either.
         ro->closing = true;

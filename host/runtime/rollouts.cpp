@@ -1,5 +1,6 @@
 // Rollout values, the rollout control base and its layout calls.
 
+#include "host_controls.h"
 #include "rollout_host.h"
 
 #include "maxscript/interpreter.h"
@@ -103,6 +104,56 @@ OpeningContext::OpeningContext(Rollout* ro) : rollout(ro), outer(innermost_openi
 OpeningContext::~OpeningContext() { innermost_opening = outer; }
 OpeningContext* current_opening() { return innermost_opening; }
 
+int OpeningContext::begin_item(RolloutControl* c) {
+    Value* across = _get_control_param(c->control_params, c->control_param_count, Name::intern("across"));
+    if (row_columns == 0 && across != unsupplied && across->to_int() > 1) {
+        row_columns = across->to_int();
+        row_index = 0;
+        row_top = current_y;
+        row_bottom = current_y;
+    }
+    control = c;
+    laid_out = false;
+    return row_columns ? row_top : current_y;
+}
+
+void OpeningContext::end_item(RolloutControl* c, int bottom) {
+    bool flows = _get_control_param(c->control_params, c->control_param_count, Name::intern("pos")) == unsupplied;
+    if (bottom >= 0) {
+        lowest_bottom = std::max(lowest_bottom, bottom);
+        if (flows && row_columns) row_bottom = std::max(row_bottom, bottom);
+        else if (flows) current_y = std::max(current_y, bottom + rollout_gap);
+    }
+    if (row_columns && ++row_index == row_columns) {
+        current_y = std::max(current_y, row_bottom + rollout_gap);
+        row_columns = 0;
+    }
+}
+
+bool planned_layout(RolloutControl* target, layout_data& out) {
+    Rollout* ro = target->parent_rollout;
+    if (!ro) return false;
+    OpeningContext flow(ro);
+    for (RolloutControl* c : ro->controls) {
+        int y = flow.begin_item(c);
+        layout_data pos;
+        bool placed = true;
+        if (auto* own = dynamic_cast<HostControl*>(c)) {
+            placed = own->plan_layout(ro, y, pos);
+        } else {
+            c->setup_layout(ro, &pos, y);
+            c->process_layout_params(ro, &pos, y);
+        }
+        flow.control = nullptr;
+        if (c == target) {
+            out = pos;
+            return placed;
+        }
+        flow.end_item(c, placed ? pos.top + pos.height : -1);
+    }
+    return false;
+}
+
 namespace {
 std::atomic<int> handler_errors{0};
 }  // namespace
@@ -205,20 +256,21 @@ Value* RolloutControl::get_property(Value** arg_list, int count) {
     if (prop == n_caption || prop == n_text) return w ? new_string(window_text(w)) : caption;
     if (is_name(prop, "enabled")) return bool_result(enabled);
     if (is_name(prop, "visible")) return bool_result(w ? IsWindowVisible(w) : visible);
-    if (is_name(prop, "pos")) {
-        if (!w) {
-            Value* declared = _get_control_param(control_params, control_param_count, Name::intern("pos"));
-            return declared == unsupplied ? undefined : declared;
-        }
-        RECT r = rect_in_parent(w);
-        return new (GC_IN_HEAP) Point2Value(static_cast<float>(r.left), static_cast<float>(r.top));
-    }
-    if (prop == n_width || prop == n_height) {
-        if (!w) {
+    if (is_name(prop, "pos") || prop == n_width || prop == n_height) {
+        bool is_pos = is_name(prop, "pos");
+        RECT r{};
+        if (w) {
+            r = rect_in_parent(w);
+        } else {
+            // Without windows: as declared, else (while the rollout is
+            // defined) where the control will lay out.
             Value* declared = _get_control_param(control_params, control_param_count, prop);
-            return declared == unsupplied ? undefined : declared;
+            if (declared != unsupplied) return declared;
+            layout_data planned;
+            if (!parent_rollout || !parent_rollout->defining || !planned_layout(this, planned)) return undefined;
+            r = {planned.left, planned.top, planned.left + planned.width, planned.top + planned.height};
         }
-        RECT r = rect_in_parent(w);
+        if (is_pos) return new (GC_IN_HEAP) Point2Value(static_cast<float>(r.left), static_cast<float>(r.top));
         return Integer::intern(prop == n_width ? r.right - r.left : r.bottom - r.top);
     }
     // A handler of this control reads as its function: b.pressed() runs it.
@@ -291,7 +343,11 @@ WORD RolloutControl::next_id() {
 }
 
 void layout_region(RolloutControl* c, Rollout* ro, int& left, int& width) {
-    width = (ro && ro->is_open() ? client_width(ro->page) : default_rollout_width) - 2 * rollout_margin;
+    Value* declared_width = ro ? rollout_parameter(ro, n_width) : unsupplied;
+    int rollout_width = ro && ro->is_open()            ? client_width(ro->page)
+                        : declared_width != unsupplied ? declared_width->to_int()
+                                                       : default_rollout_width;
+    width = rollout_width - 2 * rollout_margin;
     left = rollout_margin;
     OpeningContext* opening = current_opening();
     if (opening && opening->control == c && opening->row_columns > 0) {

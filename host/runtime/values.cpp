@@ -11,6 +11,7 @@ ValueMetaClass ValueMetaClass_class("ValueMetaClass");
 ValueMetaClass Value_class("Value");
 ValueMetaClass Number_class("Number");
 ValueMetaClass Integer_class("Integer", &Number_class);
+ValueMetaClass Integer64_class("Integer64", &Number_class);
 ValueMetaClass Float_class("Float", &Number_class);
 ValueMetaClass String_class("String");
 ValueMetaClass Name_class("Name");

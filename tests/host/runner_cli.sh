@@ -86,9 +86,11 @@ expect "text nested too deeply" nonzero "^-- Runtime error: stack overflow" -- "
 # Hostile arithmetic and literals: script errors or wrapped values, never a crash.
 expect "most negative integer divided by -1" 0 '^-2147483648$' -- "$winerun" "$host" -e '(2147483647 + 1) / -1'
 expect "the most negative literal" 0 '^-2147483648$' -- "$winerun" "$host" -e '-2147483648'
-# Literals beyond 32 bits read as floats, as the platform's later versions read them.
-expect "a literal beyond 32 bits" 0 '^1e+11$' -- "$winerun" "$host" -e '99999999999'
-expect "2147483648 without a minus" 0 '^2\.14748e+09$' -- "$winerun" "$host" -e '2147483648'
+# Literals beyond 32 bits read as 64-bit integers, as the platform's later
+# versions read them; beyond 64 bits, as floats.
+expect "a literal beyond 32 bits" 0 '^99999999999L$' -- "$winerun" "$host" -e '99999999999'
+expect "2147483648 without a minus" 0 '^2147483648L$' -- "$winerun" "$host" -e '2147483648'
+expect "a literal beyond 64 bits" 0 '^1e+20$' -- "$winerun" "$host" -e '100000000000000000000'
 # The process default stack is small (each thread reserves it); only the
 # interpreter's own thread is deep, as the recursion tests above show.
 if objdump -p "$host" 2>/dev/null | grep -q "SizeOfStackReserve.*00100000"; then
@@ -138,6 +140,11 @@ expect "a handler's error names its line" nonzero "^-- Error occurred in line 3 
     "$winerun" "$host" "Z:$work/lines.ms"
 expect "the next error names its own line" nonzero "^-- Error occurred in line 5 of Z:$work/lines.ms" -- \
     "$winerun" "$host" "Z:$work/lines.ms"
+# A control's bad layout parameter, read by a later control while the
+# rollout is defined: the error of the line that read it.
+printf 'x = 1\nrollout r "R" (\n  button a "A" width:"wide"\n  button b pos:(a.pos)\n)\n' >"$work/flow.ms"
+expect "a bad layout parameter read while defined names the line" nonzero \
+    "^-- Error occurred in line 4 of Z:$work/flow.ms" -- "$winerun" "$host" "Z:$work/flow.ms"
 printf 'rollout r "R" (\n  on r open do dotNetObject "System.Timers.Timer"\n)\ncreateDialog r\ndestroyDialog r\n' \
     >"$work/limit.ms"
 expect "what the host cannot offer, in a handler, fails the run" nonzero \

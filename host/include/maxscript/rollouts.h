@@ -133,7 +133,10 @@ public:
     // enabled, visible: kept in the object and pushed to the window. pos:
     // the window's place in the rollout while open, else the declared pos:
     // or undefined. width, height: the window's size while open, else the
-    // declared width:/height: or undefined; a set resizes the window.
+    // declared width:/height: or undefined; a set resizes the window. While
+    // the rollout is being defined, what is not declared reads where the
+    // control will lay out (planned_layout), so later controls can place
+    // themselves by it.
     // The name of an event with a handler reads as the handler's function
     // (b.pressed() runs it). Anything else raises the unknown-property error.
     Value* get_property(Value** arg_list, int count) override;
@@ -239,6 +242,7 @@ public:
     std::vector<Handler> handlers;
     WORD last_control_id = 0;  // the id the rollout's last opening gave out last
     bool closing = false;      // its close handler is running
+    bool defining = false;     // the interpreter is evaluating its definition
 };
 
 // A floater: a top-level window holding rollouts stacked top to bottom,

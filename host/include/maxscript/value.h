@@ -130,6 +130,7 @@ extern MXS_API ValueMetaClass Value_class;
 extern MXS_API ValueMetaClass ValueMetaClass_class;
 extern MXS_API ValueMetaClass Number_class;
 extern MXS_API ValueMetaClass Integer_class;
+extern MXS_API ValueMetaClass Integer64_class;
 extern MXS_API ValueMetaClass Float_class;
 extern MXS_API ValueMetaClass String_class;
 extern MXS_API ValueMetaClass Name_class;

@@ -21,6 +21,20 @@ public:
     Value* get_property(Value** arg_list, int count) override;  // as a time: frame, ticks
 };
 
+// A 64-bit integer, the kind the platform's later versions read integer
+// literals as when they do not fit 32 bits (and those written with an L
+// suffix). It prints with the suffix, so its text reads back as itself.
+class MXS_API Integer64 : public Value {
+public:
+    explicit Integer64(long long value);
+    long long value;
+
+    void sprin1(CharStream* s) override;  // 5000000000L
+    int to_int() override;                // the low 32 bits, as a 32-bit integer wraps
+    float to_float() override;
+    BOOL equals(Value* other) override;
+};
+
 class MXS_API Float : public Value {
 public:
     explicit Float(float value);
