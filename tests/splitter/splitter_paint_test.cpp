@@ -109,7 +109,7 @@ TEST_F(SplitterPaintTest, GroovesFillTheirAreaAtEverySize) {
     for (bool border : {false, true})
         for (int size = 10; size <= 40; size++) {
             SCOPED_TRACE((border ? "with border, size " : "size ") + std::to_string(size));
-            const DWORD frame = border ? DRAG_BORDER : 0;
+            const DWORD frame = border ? DWORD{DRAG_BORDER} : DWORD{0};
             const int inset = border ? 3 : 0;
 
             // Moving left and right: grooves run down a bar `size` wide.
