@@ -83,9 +83,15 @@ TEST(ConsoleReliability, TwoHundredCommandsRunAtOnce) {
     }
     EXPECT_EQ(watch.started().size(), static_cast<size_t>(many));  // all running together
     SetEvent(gate.get());
-    EXPECT_TRUE(eventually([&] {
-        return std::all_of(streams.begin(), streams.end(), [&](StringStream* s) { return s->length() == bytes; });
-    }));
+    // Two hundred programs on a loaded machine take long to write it all:
+    // the wait fails when output stops arriving, not after a fixed time.
+    EXPECT_TRUE(eventually_while_progressing(
+        [&] { return std::all_of(streams.begin(), streams.end(), [&](StringStream* s) { return s->length() == bytes; }); },
+        [&] {
+            size_t arrived = 0;
+            for (StringStream* s : streams) arrived += s->length();
+            return arrived;
+        }));
     for (int i = 0; i < many; i++) EXPECT_TRUE(streams[i]->contents() == pattern_text(1000 + i, bytes)) << "command " << i;
 }
 

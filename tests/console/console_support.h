@@ -60,6 +60,19 @@ bool eventually(Condition condition) {
     return false;
 }
 
+// Like eventually, for a wait whose length grows with the machine's load:
+// it gives up only when the measure of progress has not grown for a minute.
+template <class Condition, class Progress>
+bool eventually_while_progressing(Condition condition, Progress progress) {
+    auto last = progress();
+    for (DWORD since = GetTickCount(); GetTickCount() - since < 60000; pump_messages(2)) {
+        if (condition()) return true;
+        auto now = progress();
+        if (now != last) last = now, since = GetTickCount();
+    }
+    return false;
+}
+
 // Fixture programs (or other programs of the image name given) that this
 // process started during a scope; those still running at its end are
 // ended, so a failing test leaves none behind.
