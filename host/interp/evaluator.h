@@ -60,9 +60,6 @@ private:
     std::vector<Value*> functions_;
 };
 
-// * matches any run of characters, ? any one.
-bool wildcard_match(const std::string& text, const std::string& pattern, bool ignore_case);
-
 // Scene names (scene_paths.cpp): a `$` path's value (one node, an array
 // for wildcards and a selection of several, undefined for none), and the
 // globals computed when read (objects, selection), else null.

@@ -5,6 +5,7 @@
 // interval values), in frames.
 
 #include "evaluator.h"
+#include "wildcard.h"
 
 #include "max/maxapi.h"
 #include "maxscript/errors.h"
