@@ -5,7 +5,6 @@
 // this host does not offer (.NET, starting other programs), which say so
 // in one error.
 
-#include "evaluator.h"
 #include "library_support.h"
 
 #include "max/maxapi.h"

@@ -2,7 +2,7 @@
 // (bezier_float(), position_xyz()...), materials (standardMaterial,
 // meditMaterials, material libraries) and the renderer's settings.
 
-#include "evaluator.h"
+#include "scene_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"

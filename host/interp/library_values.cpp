@@ -4,7 +4,7 @@
 // name (getProperty, setProperty, isProperty, hasProperty); random
 // numbers and copies of values.
 
-#include "evaluator.h"
+#include "operators.h"
 #include "library_support.h"
 
 #include "maxscript/errors.h"

@@ -14,7 +14,6 @@
 // end it while the script waits, so startTool returns once the tool runs
 // and the script goes on (stopTool ends it).
 
-#include "evaluator.h"
 #include "script_values.h"
 
 #include "max/maxapi.h"

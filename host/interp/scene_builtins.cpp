@@ -2,7 +2,8 @@
 // constructors, the unit axes, transform builders, inverse, delete, and the
 // products of matrices and points.
 
-#include "evaluator.h"
+#include "callbacks.h"
+#include "scene_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"

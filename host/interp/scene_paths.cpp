@@ -4,7 +4,8 @@
 // time (currentTime, sliderTime over the core's time; animationRange and
 // interval values), in frames.
 
-#include "evaluator.h"
+#include "callbacks.h"
+#include "scene_paths.h"
 #include "wildcard.h"
 
 #include "max/maxapi.h"
