@@ -1,5 +1,6 @@
 // The built-in functions of the language and the class constructors.
 
+#include "arguments.h"
 #include "evaluator.h"
 #include "interp_thread.h"
 #include "script_values.h"
@@ -40,8 +41,7 @@ Array* array_arg(Value* v, const char* function) {
 // `%` takes the next argument (printed as format prints: strings bare);
 // "\%" is a literal percent sign.
 Value* format_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given < 1) throw ArgCountError("format", 1, given);
+    int given = checked_positional_count(arg_list, count, "format", 1);
     CharStream* out = output_stream(arg_list, count, "format");
     std::string text = arg_list[0]->to_string();
     CharStream::Lock hold(out);
@@ -66,8 +66,7 @@ Value* format_cf(Value** arg_list, int count) {
 }
 
 Value* print_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 1) throw ArgCountError("print", 1, given);
+    checked_positional_count(arg_list, count, "print", 1, 1);
     CharStream* out = output_stream(arg_list, count, "print");
     CharStream::Lock hold(out);
     arg_list[0]->sprin1(out);
@@ -181,8 +180,7 @@ Value* ceil_cf(Value** arg_list, int count) {
 // ---- the host ----
 
 Value* gc_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 0) throw ArgCountError("gc", 0, given);
+    checked_positional_count(arg_list, count, "gc", 0, 0);
     collect_garbage();
     return ok;
 }

@@ -2,6 +2,7 @@
 // bar and the platform's menu commands (`max ...`). This host has no one
 // to ask, so each says in the listener what was asked and answers.
 
+#include "arguments.h"
 #include "library_support.h"
 
 #include "maxscript/errors.h"
@@ -34,19 +35,19 @@ void write_box(const char* kind, Value** arg_list, int count) {
 }
 
 Value* messageBox_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "messageBox", 1, 1);
+    checked_positional_count(arg_list, count, "messageBox", 1, 1);
     write_box("messageBox", arg_list, count);
     return ok;
 }
 
 Value* queryBox_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "queryBox", 1, 1);
+    checked_positional_count(arg_list, count, "queryBox", 1, 1);
     write_box("queryBox", arg_list, count);
     return query_answer;
 }
 
 Value* yesNoCancelBox_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "yesNoCancelBox", 1, 1);
+    checked_positional_count(arg_list, count, "yesNoCancelBox", 1, 1);
     write_box("yesNoCancelBox", arg_list, count);
     return Name::intern(query_answer == true_value ? "yes" : "no");
 }

@@ -2,6 +2,7 @@
 // readLine, readChar(s), readValue and the other readers, on file and
 // string streams alike.
 
+#include "arguments.h"
 #include "evaluator.h"
 #include "library_support.h"
 
@@ -59,7 +60,7 @@ Value* open_stream(const std::string& path, const char* mode) {
 
 // openFile name mode:"r" (also "w", "a", "r+", "w+", "a+"); undefined when it cannot open.
 Value* openFile_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "openFile", 1, 1);
+    checked_positional_count(arg_list, count, "openFile", 1, 1);
     Value* mode_arg = key_arg(mode);
     std::string mode = mode_arg == unsupplied ? "r" : mode_arg->to_string();
     static const char* const modes[] = {"r", "w", "a", "r+", "w+", "a+", "rt", "wt", "at"};

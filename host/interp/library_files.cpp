@@ -2,6 +2,7 @@
 // a file is there, copying, renaming, deleting, sizes and dates, folders
 // and what a wildcard names, and the host's own folders (getDir).
 
+#include "arguments.h"
 #include "library_support.h"
 
 #include "maxscript/errors.h"
@@ -94,7 +95,7 @@ Value* getFileModDate_cf(Value** arg_list, int count) {
 
 // makeDir path: true when the folder exists afterwards (its parents too).
 Value* makeDir_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "makeDir", 1, 1);
+    checked_positional_count(arg_list, count, "makeDir", 1, 1);
     std::string path = arg_list[0]->to_string();
     for (size_t i = path.find_first_of("\\/", 3); i != std::string::npos; i = path.find_first_of("\\/", i + 1))
         CreateDirectoryA(path.substr(0, i).c_str(), nullptr);

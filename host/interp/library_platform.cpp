@@ -5,6 +5,7 @@
 // this host does not offer (.NET, starting other programs), which say so
 // in one error.
 
+#include "arguments.h"
 #include "library_support.h"
 
 #include "max/maxapi.h"
@@ -37,8 +38,7 @@ Value* getTextExtent_cf(Value** arg_list, int count) {
 // The platform's status-bar prompts: this host has no status bar, so a
 // prompt is checked and shows nowhere.
 Value* prompt_text(const char* fn, Value** arg_list, int count, int least, int most) {
-    int n = count_positional_args(arg_list, count);
-    if (n < least || n > most) throw ArgCountError(fn, least, n);
+    int n = checked_positional_count(arg_list, count, fn, least, most);
     if (n > 0) arg_list[0]->to_string();
     if (n > 1) arg_list[1]->to_int();
     return ok;
@@ -95,8 +95,7 @@ public:
 };
 
 Value* make_node_event_callback(Value** arg_list, int count) {
-    int n = count_positional_args(arg_list, count);
-    if (n != 0) throw ArgCountError("NodeEventCallback", 0, n);
+    int n = checked_positional_count(arg_list, count, "NodeEventCallback", 0, 0);
     CharStream* out = the_listener();
     {
         CharStream::Lock lock(out);
@@ -200,7 +199,7 @@ Value* maxVersion_cf(Value** arg_list, int count) {
 // Change handlers (when ... do) never fire in this host; removing them
 // has nothing to undo.
 Value* deleteAllChangeHandlers_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "deleteAllChangeHandlers", 0, 0);
+    checked_positional_count(arg_list, count, "deleteAllChangeHandlers", 0, 0);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 // Running script files: fileIn, include, and the running one's name.
 
+#include "arguments.h"
 #include "interp_thread.h"
 #include "library_support.h"
 
@@ -54,7 +55,7 @@ Value* run_file(const char* fn, Value* name) {
 }
 
 Value* fileIn_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "fileIn", 1, 1);
+    checked_positional_count(arg_list, count, "fileIn", 1, 1);
     return run_file("fileIn", arg_list[0]);
 }
 

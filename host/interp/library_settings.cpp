@@ -1,6 +1,7 @@
 // INI settings files: getINISetting, setINISetting, hasINISetting,
 // delIniSetting.
 
+#include "arguments.h"
 #include "library_support.h"
 
 #include "maxscript/errors.h"
@@ -27,7 +28,7 @@ std::vector<std::string> null_separated(const std::vector<char>& buffer, DWORD l
 // getINISetting file [section [key]]: the value, or the keys of a
 // section, or the sections; "" and #() when absent.
 Value* getINISetting_cf(Value** arg_list, int count) {
-    int n = positional(arg_list, count, "getINISetting", 1, 3);
+    int n = checked_positional_count(arg_list, count, "getINISetting", 1, 3);
     std::string file = arg_list[0]->to_string();
     std::string section = n > 1 ? arg_list[1]->to_string() : "";
     std::string key = n > 2 ? arg_list[2]->to_string() : "";
@@ -47,7 +48,7 @@ Value* setINISetting_cf(Value** arg_list, int count) {
 
 // hasINISetting file section [key]: whether the section, or its key, is there.
 Value* hasINISetting_cf(Value** arg_list, int count) {
-    int n = positional(arg_list, count, "hasINISetting", 2, 3);
+    int n = checked_positional_count(arg_list, count, "hasINISetting", 2, 3);
     Value* listing = getINISetting_cf(arg_list, n == 3 ? 2 : 1);
     std::string wanted = arg_list[n - 1]->to_string();
     for (Value* name : static_cast<Array*>(listing)->data)
@@ -57,7 +58,7 @@ Value* hasINISetting_cf(Value** arg_list, int count) {
 
 // delIniSetting file section [key]: the key, or the whole section, removed.
 Value* delIniSetting_cf(Value** arg_list, int count) {
-    int n = positional(arg_list, count, "delIniSetting", 2, 3);
+    int n = checked_positional_count(arg_list, count, "delIniSetting", 2, 3);
     std::string file = arg_list[0]->to_string(), section = arg_list[1]->to_string();
     std::string key = n > 2 ? arg_list[2]->to_string() : "";
     return bool_result(WritePrivateProfileStringA(section.c_str(), n > 2 ? key.c_str() : nullptr, nullptr,

@@ -1,6 +1,7 @@
 // Library functions on strings: filterString, matchPattern, substituteString,
 // trimLeft/trimRight, toUpper/toLower, stricmp, formattedPrint, replace.
 
+#include "arguments.h"
 #include "library_support.h"
 #include "wildcard.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 Value* filterString_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "filterString", 2, 2);
+    checked_positional_count(arg_list, count, "filterString", 2, 2);
     std::string text = arg_list[0]->to_string(), separators = arg_list[1]->to_string();
     bool keep_empty = key_arg_or_default(splitEmptyTokens, false_value)->to_bool();
     std::vector<std::string> tokens;
@@ -48,7 +49,7 @@ bool matches(const char* s, const char* p, bool ignore_case) {
 }
 
 Value* matchPattern_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "matchPattern", 1, 1);
+    checked_positional_count(arg_list, count, "matchPattern", 1, 1);
     std::string text = arg_list[0]->to_string();
     Value* pattern = key_arg(pattern);
     if (pattern == unsupplied) throw RuntimeError("matchPattern needs pattern:");
@@ -129,8 +130,7 @@ bool valid_print_format(const std::string& f) {
 // formattedPrint v format:"03d": the number printed by that conversion;
 // without format:, the value as print shows it.
 Value* formattedPrint_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 1) throw ArgCountError("formattedPrint", 1, given);
+    checked_positional_count(arg_list, count, "formattedPrint", 1, 1);
     Value* v = arg_list[0];
     Value* format = key_arg(format);
     if (format == unsupplied) {

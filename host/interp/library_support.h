@@ -1,8 +1,6 @@
 // Small pieces the library files share.
 #pragma once
 
-#include "maxscript/errors.h"
-#include "maxscript/primitives.h"
 #include "maxscript/values.h"
 
 #include <cctype>
@@ -11,13 +9,6 @@
 inline String* new_string(const std::string& text) { return new (GC_IN_HEAP) String(text.data(), text.size()); }
 
 inline char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-// The number of positional arguments, which must be from least to most.
-inline int positional(Value** arg_list, int count, const char* fn, int least, int most) {
-    int n = count_positional_args(arg_list, count);
-    if (n < least || n > most) throw ArgCountError(fn, least, n);
-    return n;
-}
 
 // Where the name in a path starts: after its last \, / or :.
 inline size_t name_start(const std::string& path) {

@@ -4,6 +4,7 @@
 // name (getProperty, setProperty, isProperty, hasProperty); random
 // numbers and copies of values.
 
+#include "arguments.h"
 #include "operators.h"
 #include "library_support.h"
 
@@ -75,8 +76,7 @@ Value* sort_cf(Value** arg_list, int count) {
 // number below 0, 0 or above 0. The order is made on a copy, so an error
 // in fn leaves the array as it was.
 Value* qsort_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 2) throw ArgCountError("qsort", 2, given);
+    checked_positional_count(arg_list, count, "qsort", 2, 2);
     Array* a = array_arg("qsort", arg_list[0]);
     Value* compare = arg_list[1];
     int size = static_cast<int>(a->data.size());
@@ -343,7 +343,7 @@ Value* seed_cf(Value** arg_list, int count) {
 // A new array (of the same elements), string or bit array; other values
 // are given back as they are.
 Value* copy_cf(Value** arg_list, int count) {
-    positional(arg_list, count, "copy", 1, 1);
+    checked_positional_count(arg_list, count, "copy", 1, 1);
     Value* v = arg_list[0];
     if (v->tag == &Array_class) {
         auto* a = new (GC_IN_HEAP) Array(static_cast<Array*>(v)->size());
