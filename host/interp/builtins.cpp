@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "evaluator.h"
 #include "interp_thread.h"
+#include "library_support.h"
 #include "script_values.h"
 
 #include "max/maxapi.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,8 +28,6 @@ CharStream* output_stream(Value** arg_list, int count, const char* function) {
     if (!to->is_kind_of(&CharStream_class)) throw TypeError(function, to, &CharStream_class);
     return static_cast<CharStream*>(to);
 }
-
-String* new_string(const std::string& text) { return new (GC_IN_HEAP) String(text.data(), text.size()); }
 
 Array* array_arg(Value* v, const char* function) {
     if (v->tag != &Array_class) throw TypeError(function, v, &Array_class);
@@ -138,9 +136,8 @@ Value* substring_cf(Value** arg_list, int count) {
 Value* findString_cf(Value** arg_list, int count) {
     check_arg_count(findString, 2, count);
     std::string s = arg_list[0]->to_string(), sub = arg_list[1]->to_string();
-    auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(),
+                          [](char a, char b) { return lower(a) == lower(b); });
     if (it == s.end() && !sub.empty()) return undefined;
     return Integer::intern(static_cast<int>(it - s.begin()) + 1);
 }

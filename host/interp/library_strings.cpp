@@ -10,6 +10,7 @@
 #include "maxscript/streams.h"
 #include "maxscript/values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -103,11 +104,8 @@ Value* toLower_cf(Value** arg_list, int count) { return change_case(arg_list, co
 Value* stricmp_cf(Value** arg_list, int count) {
     check_arg_count(stricmp, 2, count);
     std::string a = arg_list[0]->to_string(), b = arg_list[1]->to_string();
-    auto lower = [](std::string& s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    lower(a);
-    lower(b);
+    std::transform(a.begin(), a.end(), a.begin(), lower);
+    std::transform(b.begin(), b.end(), b.begin(), lower);
     return Integer::intern(a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0);
 }
 

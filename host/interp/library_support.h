@@ -1,4 +1,4 @@
-// Small pieces the library files share.
+// Small pieces the files of native functions share.
 #pragma once
 
 #include "maxscript/values.h"
