@@ -8,6 +8,8 @@
 #include "arguments.h"
 #include "library_support.h"
 
+#include "../runtime/gdi_handles.h"
+
 #include "max/maxapi.h"
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
@@ -26,12 +28,10 @@ namespace {
 Value* getTextExtent_cf(Value** arg_list, int count) {
     check_arg_count(getTextExtent, 1, count);
     std::string text = arg_list[0]->to_string();
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    WindowDC screen(nullptr);
+    ScopedSelect font(screen.get(), GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    GetTextExtentPoint32A(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return new (GC_IN_HEAP) Point2Value(static_cast<float>(size.cx), static_cast<float>(size.cy));
 }
 
