@@ -104,6 +104,21 @@ Value* makeDir_cf(Value** arg_list, int count) {
     return bool_result(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
 }
 
+// A search of a folder, closed on every path.
+class FileSearch {
+public:
+    explicit FileSearch(HANDLE search) : search_(search) {}
+    ~FileSearch() {
+        if (search_ != INVALID_HANDLE_VALUE) FindClose(search_);
+    }
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+    HANDLE get() const { return search_; }
+
+private:
+    HANDLE search_;
+};
+
 // What a wildcard path names, as full paths: the files, or the folders
 // (each with a trailing backslash, . and .. left out).
 Value* find_files(Value* pattern_value, bool folders) {
@@ -111,15 +126,14 @@ Value* find_files(Value* pattern_value, bool folders) {
     std::string folder = pattern.substr(0, name_start(pattern));
     std::vector<std::string> paths;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return Array::of_strings(paths);
+    FileSearch search(FindFirstFileA(pattern.c_str(), &found));
+    if (search.get() == INVALID_HANDLE_VALUE) return Array::of_strings(paths);
     do {
         std::string name = found.cFileName;
         bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (is_folder != folders || name == "." || name == "..") continue;
         paths.push_back(folder + name + (folders ? "\\" : ""));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
     return Array::of_strings(paths);
 }
 
