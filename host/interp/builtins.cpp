@@ -1,7 +1,9 @@
 // The built-in functions of the language and the class constructors.
 
+#include "arguments.h"
 #include "evaluator.h"
 #include "interp_thread.h"
+#include "library_support.h"
 #include "script_values.h"
 
 #include "max/maxapi.h"
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,8 +29,6 @@ CharStream* output_stream(Value** arg_list, int count, const char* function) {
     return static_cast<CharStream*>(to);
 }
 
-String* new_string(const std::string& text) { return new (GC_IN_HEAP) String(text.data(), text.size()); }
-
 Array* array_arg(Value* v, const char* function) {
     if (v->tag != &Array_class) throw TypeError(function, v, &Array_class);
     return static_cast<Array*>(v);
@@ -40,8 +39,7 @@ Array* array_arg(Value* v, const char* function) {
 // `%` takes the next argument (printed as format prints: strings bare);
 // "\%" is a literal percent sign.
 Value* format_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given < 1) throw ArgCountError("format", 1, given);
+    int given = checked_positional_count(arg_list, count, "format", 1);
     CharStream* out = output_stream(arg_list, count, "format");
     std::string text = arg_list[0]->to_string();
     CharStream::Lock hold(out);
@@ -66,8 +64,7 @@ Value* format_cf(Value** arg_list, int count) {
 }
 
 Value* print_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 1) throw ArgCountError("print", 1, given);
+    checked_positional_count(arg_list, count, "print", 1, 1);
     CharStream* out = output_stream(arg_list, count, "print");
     CharStream::Lock hold(out);
     arg_list[0]->sprin1(out);
@@ -139,9 +136,8 @@ Value* substring_cf(Value** arg_list, int count) {
 Value* findString_cf(Value** arg_list, int count) {
     check_arg_count(findString, 2, count);
     std::string s = arg_list[0]->to_string(), sub = arg_list[1]->to_string();
-    auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(),
+                          [](char a, char b) { return lower(a) == lower(b); });
     if (it == s.end() && !sub.empty()) return undefined;
     return Integer::intern(static_cast<int>(it - s.begin()) + 1);
 }
@@ -181,8 +177,7 @@ Value* ceil_cf(Value** arg_list, int count) {
 // ---- the host ----
 
 Value* gc_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 0) throw ArgCountError("gc", 0, given);
+    checked_positional_count(arg_list, count, "gc", 0, 0);
     collect_garbage();
     return ok;
 }

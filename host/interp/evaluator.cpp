@@ -5,6 +5,9 @@
 // (keep). Scopes are values too, so locals are roots through them.
 
 #include "evaluator.h"
+#include "operators.h"
+#include "scene_paths.h"
+#include "scene_support.h"
 
 #include "stack_guard.h"
 

@@ -2,7 +2,8 @@
 // (bezier_float(), position_xyz()...), materials (standardMaterial,
 // meditMaterials, material libraries) and the renderer's settings.
 
-#include "evaluator.h"
+#include "arguments.h"
+#include "scene_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
@@ -117,8 +118,7 @@ private:
 template <size_t i>
 Value* make_controller(Value** arg_list, int count) {
     ControllerKind& kind = controller_kinds[i];
-    int n = count_positional_args(arg_list, count);
-    if (n != 0) throw ArgCountError(kind.cls.name, 0, n);
+    checked_positional_count(arg_list, count, kind.cls.name, 0, 0);
     ScopedAllocFrame frame;
     auto* c = static_cast<ControllerValue*>(root_in_frame(new (GC_IN_HEAP) ControllerValue(kind, undefined)));
     Value* value = key_arg(value);
@@ -212,8 +212,7 @@ private:
 
 // standardMaterial name:"x" diffuse:(color ...) ...
 Value* make_material(Value** arg_list, int count) {
-    int n = count_positional_args(arg_list, count);
-    if (n != 0) throw ArgCountError("StandardMaterial", 0, n);
+    int n = checked_positional_count(arg_list, count, "StandardMaterial", 0, 0);
     ScopedAllocFrame frame;
     static int made = 0;
     auto* m = root_in_frame(new (GC_IN_HEAP) MaterialValue("Material #" + std::to_string(++made)));

@@ -1,9 +1,12 @@
 // Library functions on arrays and numbers: insertItem, join, sort,
 // appendIfUnique, makeUniqueArray, amin, amax, and the trigonometric and
 // exponential functions (angles in degrees), bit.*, and properties by
-// name (getProperty, setProperty, isProperty, hasProperty).
+// name (getProperty, setProperty, isProperty, hasProperty); random
+// numbers and copies of values.
 
-#include "evaluator.h"
+#include "arguments.h"
+#include "operators.h"
+#include "library_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -72,8 +76,7 @@ Value* sort_cf(Value** arg_list, int count) {
 // number below 0, 0 or above 0. The order is made on a copy, so an error
 // in fn leaves the array as it was.
 Value* qsort_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 2) throw ArgCountError("qsort", 2, given);
+    checked_positional_count(arg_list, count, "qsort", 2, 2);
     Array* a = array_arg("qsort", arg_list[0]);
     Value* compare = arg_list[1];
     int size = static_cast<int>(a->data.size());
@@ -301,6 +304,61 @@ Value* isProperty_cf(Value** arg_list, int count) {
     }
 }
 
+std::mt19937& generator() {
+    static std::mt19937 g(12345);
+    return g;
+}
+
+// random a b: a whole number when both are, else a float, both ends included.
+float random_between(float a, float b) {
+    return std::uniform_real_distribution<float>(std::min(a, b), std::max(a, b))(generator());
+}
+
+Value* random_cf(Value** arg_list, int count) {
+    check_arg_count(random, 2, count);
+    Value* a = arg_list[0];
+    Value* b = arg_list[1];
+    if (a->tag == &Integer_class && b->tag == &Integer_class) {
+        int lo = std::min(a->to_int(), b->to_int()), hi = std::max(a->to_int(), b->to_int());
+        return Integer::intern(std::uniform_int_distribution<int>(lo, hi)(generator()));
+    }
+    if (a->tag != b->tag || (a->tag != &Point3_class && a->tag != &Color_class))
+        return Float::intern(random_between(a->to_float(), b->to_float()));
+    // random black white, random [0,0,0] [1,1,1]: each component on its own.
+    if (a->tag == &Color_class) {
+        auto *c = static_cast<ColorValue*>(a), *d = static_cast<ColorValue*>(b);
+        return new (GC_IN_HEAP)
+            ColorValue(random_between(c->r, d->r), random_between(c->g, d->g), random_between(c->b, d->b));
+    }
+    Point3 p = a->to_point3(), q = b->to_point3();
+    return new (GC_IN_HEAP) Point3Value(random_between(p.x, q.x), random_between(p.y, q.y), random_between(p.z, q.z));
+}
+
+Value* seed_cf(Value** arg_list, int count) {
+    check_arg_count(seed, 1, count);
+    generator().seed(static_cast<unsigned>(arg_list[0]->to_int()));
+    return ok;
+}
+
+// A new array (of the same elements), string or bit array; other values
+// are given back as they are.
+Value* copy_cf(Value** arg_list, int count) {
+    checked_positional_count(arg_list, count, "copy", 1, 1);
+    Value* v = arg_list[0];
+    if (v->tag == &Array_class) {
+        auto* a = new (GC_IN_HEAP) Array(static_cast<Array*>(v)->size());
+        a->data = static_cast<Array*>(v)->data;
+        return a;
+    }
+    if (v->tag == &String_class) return new_string(static_cast<String*>(v)->text);
+    if (v->tag == &BitArray_class) {
+        auto* b = new (GC_IN_HEAP) BitArray;
+        b->bits = static_cast<BitArray*>(v)->bits;
+        return b;
+    }
+    return v;
+}
+
 Primitive getProperty_p("getProperty", getProperty_cf);
 Primitive setProperty_p("setProperty", setProperty_cf);
 Primitive isProperty_p("isProperty", isProperty_cf);
@@ -332,5 +390,8 @@ Primitive degToRad_p(math_functions[9].name, unary_math<9>);
 Primitive radToDeg_p(math_functions[10].name, unary_math<10>);
 Primitive atan2_p("atan2", atan2_cf);
 Primitive pow_p("pow", pow_cf);
+Primitive random_p("random", random_cf);
+Primitive seed_p("seed", seed_cf);
+Primitive copy_p("copy", copy_cf);
 
 }  // namespace

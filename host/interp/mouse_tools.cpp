@@ -14,7 +14,7 @@
 // end it while the script waits, so startTool returns once the tool runs
 // and the script goes on (stopTool ends it).
 
-#include "evaluator.h"
+#include "arguments.h"
 #include "script_values.h"
 
 #include "max/maxapi.h"
@@ -138,8 +138,7 @@ MouseTool* tool_arg(const char* fn, Value* v) {
 
 // startTool tool [numPoints:n] [prompt:"..."] [snap:#2D|#3D]
 Value* startTool_cf(Value** arg_list, int count) {
-    int n = count_positional_args(arg_list, count);
-    if (n != 1) throw ArgCountError("startTool", 1, n);
+    checked_positional_count(arg_list, count, "startTool", 1, 1);
     MouseTool* tool = tool_arg("startTool", arg_list[0]);
     Value* points = key_arg(numPoints);
     if (points == unsupplied) points = _get_control_param(tool->parameters.data(), static_cast<int>(tool->parameters.size()),

@@ -1,7 +1,8 @@
 // Arithmetic, comparison, conversion with `as`, and indexing, as the
 // language defines them: integers stay integers until a float joins in.
 
-#include "evaluator.h"
+#include "operators.h"
+#include "scene_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/streams.h"

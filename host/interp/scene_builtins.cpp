@@ -2,7 +2,9 @@
 // constructors, the unit axes, transform builders, inverse, delete, and the
 // products of matrices and points.
 
-#include "evaluator.h"
+#include "arguments.h"
+#include "callbacks.h"
+#include "scene_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"
@@ -112,8 +114,7 @@ void select_nodes(const std::vector<Value*>& nodes) {
 template <size_t i>
 Value* make_object(Value** arg_list, int count) {
     const ObjectClass& kind = object_classes()[i];
-    int given = count_positional_args(arg_list, count);
-    if (given != 0) throw ArgCountError(kind.cls->name, 0, given);
+    int given = checked_positional_count(arg_list, count, kind.cls->name, 0, 0);
     Value* name = key_arg(name);
     Value* pos = key_arg(pos);
     Point3 at = pos == unsupplied ? Point3{} : pos->to_point3();
@@ -270,8 +271,7 @@ Value* enableSceneRedraw_cf(Value**, int count) {
 // sends no notifications, so a script added here never runs; the calls
 // check what they are given.
 Value* callbacks_addScript_cf(Value** arg_list, int count) {
-    int given = count_positional_args(arg_list, count);
-    if (given != 2) throw ArgCountError("callbacks.addScript", 2, given);
+    checked_positional_count(arg_list, count, "callbacks.addScript", 2, 2);
     if (arg_list[0]->tag != &Name_class) throw TypeError("callbacks.addScript", arg_list[0], &Name_class);
     if (!arg_list[1]->is_function()) arg_list[1]->to_string();
     return ok;

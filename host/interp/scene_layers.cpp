@@ -10,7 +10,7 @@
 //   layer.name .on .isHidden .isFrozen .current (settable), layer.addNode node,
 //   layer.nodes &array, layer.setName "name", layer.canDelete()
 
-#include "evaluator.h"
+#include "scene_support.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"

@@ -4,7 +4,10 @@
 // time (currentTime, sliderTime over the core's time; animationRange and
 // interval values), in frames.
 
-#include "evaluator.h"
+#include "arguments.h"
+#include "callbacks.h"
+#include "scene_paths.h"
+#include "wildcard.h"
 
 #include "max/maxapi.h"
 #include "maxscript/errors.h"
@@ -141,8 +144,7 @@ const bool time_defined = [] {
 
 // getNodeByName "name" exact:false: the first node of that name, case ignored.
 Value* getNodeByName_cf(Value** arg_list, int count) {
-    int n = count_positional_args(arg_list, count);
-    if (n != 1) throw ArgCountError("getNodeByName", 1, n);
+    checked_positional_count(arg_list, count, "getNodeByName", 1, 1);
     std::string wanted = arg_list[0]->to_string();
     for (Value* node : all_nodes()) {
         std::string name = name_of(node);

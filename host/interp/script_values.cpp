@@ -2,7 +2,7 @@
 
 #include "script_values.h"
 
-#include "evaluator.h"
+#include "operators.h"
 
 #include "maxscript/errors.h"
 #include "maxscript/primitives.h"

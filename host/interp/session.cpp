@@ -3,7 +3,6 @@
 
 #include "maxscript/interpreter.h"
 
-#include "evaluator.h"
 #include "interp_thread.h"
 #include "parser.h"
 #include "script_values.h"
