@@ -8,7 +8,7 @@
 #include "maxscript/interpreter.h"
 #include "maxscript/rollouts.h"
 
-#include "host/runtime/gdi_handles.h"
+#include "gdi_handles.h"
 #include "tests/window_handles.h"
 
 #include <gtest/gtest.h>

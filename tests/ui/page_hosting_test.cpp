@@ -6,7 +6,7 @@
 
 #include "ui_fixture.h"
 
-#include "host/runtime/gdi_handles.h"
+#include "gdi_handles.h"
 #include "max/maxapi.h"
 
 using namespace uitest;
