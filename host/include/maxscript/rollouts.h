@@ -201,7 +201,7 @@ public:
     // item (the rollout's own name may be reused) and for an `across:`
     // that is not a whole number of 1 or more. Keywords installed by
     // modules come first, then the host's own standard controls
-    // (host/runtime/host_controls.h).
+    // (host/rollouts/host_controls.h).
     void add_item(const RolloutItemDef& item);
     void add_local(Value* name, Value* initial);  // also the rollout's functions
     // item: an item's name or the rollout's own name (open/close handlers);
