@@ -7,6 +7,7 @@
 #include "max/maxapi.h"
 #include "maxscript/interpreter.h"
 #include "maxscript/rollouts.h"
+#include "script_runs.h"
 
 #include "gdi_handles.h"
 #include "tests/window_handles.h"

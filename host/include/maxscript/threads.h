@@ -69,13 +69,3 @@ MXS_API void register_root_tracer(RootTracer tracer);
 // Collection.
 MXS_API void collect_garbage();
 MXS_API void gc_safe_point();  // collects when enough was allocated since the last run
-
-struct GcStats {
-    size_t live_values;
-    size_t collections;
-    size_t freed_total;
-    size_t quarantined_bytes;  // freed values kept poisoned before reuse (bounded)
-};
-MXS_API GcStats gc_stats();
-MXS_API bool gc_poisoning();  // freed values are poisoned and quarantined before reuse
-MXS_API bool gc_stress();     // every allocation may collect (MXS_GC_STRESS)
