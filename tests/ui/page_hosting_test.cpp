@@ -13,8 +13,6 @@ using namespace uitest;
 
 namespace {
 
-const char old_proc_property[] = "__OLD_WND_PROC_ID__";
-
 // createdialog as a module reaches it: compiled from its name, applied to
 // the rollout and four integers.
 void open_as_page(Rollout* ro) {
