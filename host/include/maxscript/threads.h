@@ -9,6 +9,12 @@
 // environment variable MXS_GC_STRESS=1 it runs at every allocation
 // (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
 // at the first chance.
+//
+// "Frame" has two meanings in this tree. Here (AllocFrame, push_alloc_frame,
+// ScopedAllocFrame, root_in_frame: the platform's names) a frame is a root
+// frame of the collector, one per scope that holds values. The module's
+// folder frame/ is something else: what every part of the module stands on
+// (its start, its state, the control skeleton).
 #pragma once
 
 #include "value.h"
