@@ -118,7 +118,7 @@ int main() {
     // The rollout forwards every message of its children through a
     // subclass of its own, which keeps the window's own procedure in a
     // property; the plain window made after the opening gets it too.
-    SetPropA(bare, "__OLD_WND_PROC_ID__", reinterpret_cast<HANDLE>(GetWindowLongPtrA(bare, GWLP_WNDPROC)));
+    SetPropA(bare, old_proc_property, reinterpret_cast<HANDLE>(GetWindowLongPtrA(bare, GWLP_WNDPROC)));
     SetWindowLongPtrA(bare, GWLP_WNDPROC, GetWindowLongPtrA(button, GWLP_WNDPROC));
 
     repaint(button);  // warm both paths up

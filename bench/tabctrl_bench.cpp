@@ -88,8 +88,8 @@ struct Steps {
 };
 
 BOOL CALLBACK give_back_procedure(HWND child, LPARAM) {
-    if (HANDLE old = GetPropA(child, "__OLD_WND_PROC_ID__")) {
-        RemovePropA(child, "__OLD_WND_PROC_ID__");
+    if (HANDLE old = GetPropA(child, old_proc_property)) {
+        RemovePropA(child, old_proc_property);
         SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
     }
     return TRUE;

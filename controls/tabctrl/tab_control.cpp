@@ -23,7 +23,6 @@
 namespace {
 
 const char control_property[] = "TABCTRLPROP";
-const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 
 constexpr int centred_on_screen = -50;
 constexpr LONG_PTR kept_page_styles = 0x2F30FFFF;  // drops the frame, caption, popup, box and visible bits

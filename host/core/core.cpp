@@ -3,7 +3,7 @@
 
 #include "max/maxapi.h"
 
-#include "../runtime/gdi_handles.h"
+#include "gdi_handles.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 

@@ -7,7 +7,7 @@
 
 #include "max/maxapi.h"
 
-#include "../runtime/gdi_handles.h"
+#include "gdi_handles.h"
 
 #include <commctrl.h>
 
@@ -107,20 +107,6 @@ void paint_button(HDC dc, const ToolbarState& s, int index) {
     int y = t.rect.top + (t.rect.bottom - t.rect.top - t.item.image_height) / 2;
     ImageList_Draw(s.images, image, dc, x, y, ILD_NORMAL);
 }
-
-class PaintScope {
-public:
-    explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
-    ~PaintScope() { EndPaint(hwnd_, &ps_); }
-    PaintScope(const PaintScope&) = delete;
-    PaintScope& operator=(const PaintScope&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND hwnd_;
-    PAINTSTRUCT ps_{};
-    HDC dc_;
-};
 
 void paint_toolbar(const ToolbarState& s, HDC dc) {
     RECT client{};

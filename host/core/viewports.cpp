@@ -3,7 +3,7 @@
 
 #include "mode_mouse.h"
 
-#include "../runtime/gdi_handles.h"
+#include "gdi_handles.h"
 
 #include <windowsx.h>
 
@@ -31,8 +31,8 @@ Viewport& viewport() {
 }
 
 void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    PaintScope painting(hwnd);
+    HDC dc = painting.get();
     RECT client{};
     GetClientRect(hwnd, &client);
     GdiObject<HBRUSH> background(CreateSolidBrush(RGB(125, 125, 125)));
@@ -42,7 +42,6 @@ void paint(HWND hwnd) {
         RECT r{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
         FillRect(dc, &r, marker.get());
     }
-    EndPaint(hwnd, &ps);
 }
 
 IPoint2 mouse_point(LPARAM lParam) {

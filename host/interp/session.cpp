@@ -10,6 +10,7 @@
 #include "maxscript/errors.h"
 #include "maxscript/threads.h"
 #include "maxscript/values.h"
+#include "script_runs.h"
 
 #include <exception>
 

@@ -16,6 +16,7 @@
 #include "plugins.h"
 
 #include "maxscript/maxscript.h"
+#include "script_runs.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -10,6 +10,7 @@
 #include "maxscript/streams.h"
 #include "maxscript/threads.h"
 #include "maxscript/value.h"
+#include "collector_stats.h"
 
 #include <algorithm>
 #include <cstddef>

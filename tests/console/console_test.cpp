@@ -6,6 +6,7 @@
 #include "pattern.h"
 
 #include "utilities/console/unique_handle.h"
+#include "collector_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,10 @@
 #include "host_process.h"
 #include "plugins.h"
 
-#include "maxscript/headroom.h"
 #include "maxscript/maxscript.h"
+#include "headroom.h"
+#include "collector_stats.h"
+#include "script_runs.h"
 
 #include <cstdio>
 #include <cstdlib>

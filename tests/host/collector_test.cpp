@@ -1,6 +1,7 @@
 // The collector frees what nothing reaches and keeps what a root holds.
 
 #include "maxscript/maxscript.h"
+#include "collector_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "tests/host_run.h"
 
 #include "maxscript/threads.h"
+#include "collector_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "utilities/scene/script_function.h"
 
 #include "maxscript/maxscript.h"
+#include "collector_stats.h"
 
 #include <gtest/gtest.h>
 

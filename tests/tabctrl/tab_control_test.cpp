@@ -5,6 +5,7 @@
 
 #include "tests/ui/ui_fixture.h"
 #include "tests/windows/module_calls.h"
+#include "collector_stats.h"
 
 #include <commctrl.h>
 

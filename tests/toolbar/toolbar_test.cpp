@@ -7,8 +7,9 @@
 #include "max/maxapi.h"
 #include "maxscript/interpreter.h"
 #include "maxscript/rollouts.h"
+#include "script_runs.h"
 
-#include "host/runtime/gdi_handles.h"
+#include "gdi_handles.h"
 #include "tests/window_handles.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,7 @@ TEST_F(ToolbarTest, ReportsTheSplitterClassButIsACustomToolbar) {
     EXPECT_STREQ(window_class, "CustToolbar");
     // The host finds, routes to and subclasses it by id and window, never by that name.
     EXPECT_EQ(tb->control_window(), window);
-    EXPECT_NE(GetPropA(window, "__OLD_WND_PROC_ID__"), nullptr);
+    EXPECT_NE(GetPropA(window, old_proc_property), nullptr);
     CustToolbarRef toolbar(GetICustToolbar(window));
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->GetNumItems(), 1);

@@ -5,7 +5,7 @@
 
 #include "max/maxapi.h"
 
-#include "host/runtime/gdi_handles.h"
+#include "gdi_handles.h"
 #include "tests/window_handles.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "plugins.h"
 #include "probe/probe_control.h"
 #include "ui_fixture.h"
+#include "collector_stats.h"
 
 using namespace uitest;
 

@@ -6,14 +6,12 @@
 
 #include "ui_fixture.h"
 
-#include "host/runtime/gdi_handles.h"
+#include "gdi_handles.h"
 #include "max/maxapi.h"
 
 using namespace uitest;
 
 namespace {
-
-const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 
 // createdialog as a module reaches it: compiled from its name, applied to
 // the rollout and four integers.

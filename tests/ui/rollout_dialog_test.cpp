@@ -10,8 +10,6 @@ using namespace uitest;
 
 namespace {
 
-const char old_proc_property[] = "__OLD_WND_PROC_ID__";
-
 Rollout* every_builtin(const char* rollout_name) {
     return rollout(rollout_name, "Every control",
                    {item("button", "b", "Press"), item("checkbox", "cb", "Check", {name("checked"), true_value}),

@@ -89,7 +89,7 @@ TEST_F(UiTest, ChildrenComeInZOrderWithClassStyleAndId) {
     RolloutControl* c = ro->find_control(name("c"));
     EXPECT_EQ(call("uitest.controlId", {c})->to_int(), c->control_ID);
     EXPECT_EQ(call("uitest.dlgItem", {ro, integer(c->control_ID)})->to_int(), handle(c->control_window())->to_int());
-    EXPECT_NE(call("uitest.prop", {c, str("__OLD_WND_PROC_ID__")})->to_int(), 0);
+    EXPECT_NE(call("uitest.prop", {c, str(old_proc_property)})->to_int(), 0);
     EXPECT_STREQ(call("uitest.text", {c})->to_string(), "Tick");
     EXPECT_EQ(call("uitest.isWindow", {c}), true_value);
     EXPECT_EQ(call("uitest.isWindow", {integer(0)}), false_value);

@@ -18,7 +18,7 @@
 //     ShowWindow);
 //  3. every child window of the rollout's window is subclassed: the
 //     procedure it replaced is kept in the window property
-//     "__OLD_WND_PROC_ID__" and the subclass forwards every message
+//     old_proc_property and the subclass forwards every message
 //     unchanged (windows of other rollouts opened inside, such as tab pages,
 //     are left alone);
 //  4. the window takes its height (given, declared `height:`, or the lowest
@@ -75,6 +75,11 @@
 
 #include <string>
 #include <vector>
+
+// The window property that keeps a subclassed child's own procedure (step 3
+// of opening a rollout); whoever takes a child out of the rollout's hands
+// gives the procedure back from it.
+constexpr char old_proc_property[] = "__OLD_WND_PROC_ID__";
 
 class Rollout;
 class RolloutFloater;
@@ -201,7 +206,7 @@ public:
     // item (the rollout's own name may be reused) and for an `across:`
     // that is not a whole number of 1 or more. Keywords installed by
     // modules come first, then the host's own standard controls
-    // (host/runtime/host_controls.h).
+    // (host/rollouts/host_controls.h).
     void add_item(const RolloutItemDef& item);
     void add_local(Value* name, Value* initial);  // also the rollout's functions
     // item: an item's name or the rollout's own name (open/close handlers);

@@ -9,6 +9,12 @@
 // environment variable MXS_GC_STRESS=1 it runs at every allocation
 // (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
 // at the first chance.
+//
+// "Frame" has two meanings in this tree. Here (AllocFrame, push_alloc_frame,
+// ScopedAllocFrame, root_in_frame: the platform's names) a frame is a root
+// frame of the collector, one per scope that holds values. The module's
+// folder frame/ is something else: what every part of the module stands on
+// (its start, its state, the control skeleton).
 #pragma once
 
 #include "value.h"
@@ -69,13 +75,3 @@ MXS_API void register_root_tracer(RootTracer tracer);
 // Collection.
 MXS_API void collect_garbage();
 MXS_API void gc_safe_point();  // collects when enough was allocated since the last run
-
-struct GcStats {
-    size_t live_values;
-    size_t collections;
-    size_t freed_total;
-    size_t quarantined_bytes;  // freed values kept poisoned before reuse (bounded)
-};
-MXS_API GcStats gc_stats();
-MXS_API bool gc_poisoning();  // freed values are poisoned and quarantined before reuse
-MXS_API bool gc_stress();     // every allocation may collect (MXS_GC_STRESS)

@@ -1,5 +1,7 @@
-// Scoped GDI and window resources: each handle has one owner and goes back
-// on every path.
+// Scoped GDI and window resources of the host's binaries (core, runtime and
+// their tests): each handle has one owner and goes back on every path. A
+// scope whose handle is null (the call that should have made it failed)
+// ends nothing.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +24,9 @@ using MemoryDC = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDCDeleter>;
 class WindowDC {
 public:
     explicit WindowDC(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
-    ~WindowDC() { ReleaseDC(hwnd_, dc_); }
+    ~WindowDC() {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+    }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     HDC get() const { return dc_; }
@@ -32,11 +36,30 @@ private:
     HDC dc_;
 };
 
+// A window's painting, begun and ended with the scope.
+class PaintScope {
+public:
+    explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
+    ~PaintScope() {
+        if (dc_) EndPaint(hwnd_, &ps_);
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
 // Selects an object into a device context and puts the old one back.
 class ScopedSelect {
 public:
     ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~ScopedSelect() { SelectObject(dc_, old_); }
+    ~ScopedSelect() {
+        if (old_) SelectObject(dc_, old_);
+    }
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
 

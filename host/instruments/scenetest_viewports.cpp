@@ -11,7 +11,7 @@
 // It also makes the viewport report what a mode's mouse handler throws to
 // the listener, as the rollouts report their handlers' errors.
 
-#include "rollout_host.h"
+#include "rollouts/rollout_host.h"
 
 #include "max/maxapi.h"
 #include "maxscript/values.h"

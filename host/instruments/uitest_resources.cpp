@@ -1,11 +1,11 @@
 // `uitest.objectHeadroom()`: #(gdi, user), the GDI and USER objects this
-// process can still make (see maxscript/headroom.h).
+// process can still make (see headroom.h).
 
 #include "uitest_support.h"
 
-#include "maxscript/headroom.h"
 #include "maxscript/primitives.h"
 #include "maxscript/threads.h"
+#include "headroom.h"
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "maxscript/streams.h"
 #include "maxscript/threads.h"
 #include "maxscript/values.h"
+#include "script_runs.h"
 
 #include <algorithm>
 #include <atomic>

@@ -16,7 +16,6 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
-const char old_proc_property[] = "__OLD_WND_PROC_ID__";
 constexpr int default_place = -50;
 
 std::vector<Value*>& open_values() {

@@ -4,7 +4,7 @@
 // of a path than before them. Host-only: for tests and the fuzzer.
 #pragma once
 
-#include "value.h"
+#include "maxscript/value.h"
 
 struct ObjectHeadroom {
     size_t gdi = 0;

@@ -7,7 +7,7 @@
 //   uitest.tabItem w n         #(text, image number) of tab n (0: no image); undefined
 //                              when there is no such tab
 
-#include "rollout_host.h"
+#include "rollouts/rollout_host.h"
 
 #include "maxscript/primitives.h"
 #include "maxscript/threads.h"

@@ -2,7 +2,7 @@
 // and window arguments.
 #pragma once
 
-#include "rollout_host.h"
+#include "rollouts/rollout_host.h"
 
 #include "maxscript/values.h"
 
