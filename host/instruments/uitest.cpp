@@ -43,7 +43,7 @@
 //   uitest.objectHeadroom()                            #(gdi, user) objects the process can still make (uitest_resources.cpp)
 //   uitest.takeHandlerErrors()                         handler errors reported since the last call; those
 //                                                      no longer fail the run
-//   uitest.queryAnswer                                 what queryBox answers (true or false; in interp/library.cpp)
+//   uitest.queryAnswer                                 what queryBox answers (true or false; in interp/library_dialogs.cpp)
 
 #include "gdi_handles.h"
 #include "uitest_support.h"

@@ -8,7 +8,7 @@
 #include "arguments.h"
 #include "library_support.h"
 
-#include "../runtime/gdi_handles.h"
+#include "gdi_handles.h"
 
 #include "max/maxapi.h"
 #include "maxscript/errors.h"
