@@ -103,8 +103,6 @@ bool create_process(LaunchRecord& record, const char* command_line) {
         return false;
     record.process.reset(info.hProcess);
     record.primary_thread.reset(info.hThread);
-    record.process_id = info.dwProcessId;
-    record.thread_id = info.dwThreadId;
     return true;
 }
 

@@ -12,8 +12,6 @@ struct LaunchRecord {
     UniqueHandle read_end;   // overlapped
     UniqueHandle process;
     UniqueHandle primary_thread;
-    DWORD process_id = 0;
-    DWORD thread_id = 0;
     // Where the output goes. The reader never touches it: it queues the
     // output for the main thread, which protected the stream at the start
     // and releases it when the reader's last entry arrives.
