@@ -72,7 +72,8 @@ Value* point2_value(Point2 p) { return new (GC_IN_HEAP) Point2Value(p); }
 int pen_style_of(Value* v) {
     for (const LineStyle& s : line_styles)
         if (v == Name::intern(s.name)) return s.pen;
-    throw RuntimeError("curve style: wants #solid, #dash, #dot, #dashDot, #dashDotDot, #null or #insideFrame, got: ", v);
+    throw RuntimeError("curve style: wants #solid, #dash, #dot, #dashDot, #dashDotDot, #null or #insideFrame, got: ",
+                       v);
 }
 
 Value* pen_style_name(int pen) {
@@ -117,7 +118,7 @@ public:
     }
 
     void sprin1(CharStream* s) override {
-        s->printf("ccPoint [%s,%s]", format_float(point.value.x).c_str(), format_float(point.value.y).c_str());
+        s->printf("ccPoint [%g,%g]", point.value.x, point.value.y);  // its value as a Point2 prints
     }
 
 private:
@@ -173,9 +174,8 @@ public:
         ui_flags_ = param("uiFlags", &Array_class, nullptr);
         rcm_flags_ = param("rcmFlags", &Array_class, nullptr);
         if (Value* mode = param("commandMode", &Name_class, nullptr)) command_mode_ = command_mode_of(mode);
-        int curves = int_param("numCurves", 1);
-        if (curves < 0) throw RuntimeError("curveControl numCurves: wants 0 or more, got: ", param("numCurves", nullptr, nullptr));
-        resize(curves);
+        Value* curves = param("numCurves", nullptr, nullptr);
+        resize(curves ? curve_count_of(curves) : 1);
         if (Value* modes = param("displayModes", &BitArray_class, nullptr)) set_display_modes(modes);
     }
 
@@ -224,8 +224,7 @@ protected:
 private:
     Point2 range_param(const char* key) {
         Value* v = param(key, &Point2_class, nullptr);
-        Point2 r = v ? v->to_point2() : Point2{0, 1};
-        return r;
+        return v ? v->to_point2() : Point2{0, 1};
     }
 
     Point2 declared_point(const char* key, Point2 def) {
@@ -235,10 +234,18 @@ private:
         return v->to_point2();
     }
 
+    static int curve_count_of(Value* v) {
+        int curves = v->to_int();
+        if (curves < 0) throw RuntimeError("curveControl numCurves: wants 0 or more, got: ", v);
+        return curves;
+    }
+
     static const char* command_mode_of(Value* v) {
         for (const char* mode : command_modes)
             if (v == Name::intern(mode)) return mode;
-        throw RuntimeError("curveControl commandMode: wants #move_xy, #move_x, #move_y, #scale, #corner, #bezier or #insert, got: ", v);
+        throw RuntimeError("curveControl commandMode: wants #move_xy, #move_x, #move_y, #scale, #corner, #bezier or "
+                           "#insert, got: ",
+                           v);
     }
 
     void note_view_kept() {
@@ -416,9 +423,7 @@ Value* CurveControl::set_property(Value** arg_list, int count) {
     Value* v = arg_list[0];
     Value* prop = arg_list[1];
     if (prop == Name::intern("numCurves")) {
-        int curves = v->to_int();
-        if (curves < 0) throw RuntimeError("curveControl numCurves: wants 0 or more, got: ", v);
-        resize(curves);
+        resize(curve_count_of(v));
     } else if (prop == Name::intern("x_range")) {
         x_range_ = point2_of("x_range", v);
     } else if (prop == Name::intern("y_range")) {
@@ -556,7 +561,9 @@ Value* getValue_cf(Value** arg_list, int count) {
     CurveData& c = curve->data();
     float x = arg_list[2]->to_float();
     if (c.points.empty()) return Float::intern(0);
-    if (!c.bezier_noted && std::any_of(c.points.begin(), c.points.end(), [](const CurvePointData& p) { return p.bezier; })) {
+    bool has_bezier =
+        std::any_of(c.points.begin(), c.points.end(), [](const CurvePointData& p) { return p.bezier; });
+    if (has_bezier && !c.bezier_noted) {
         c.bezier_noted = true;
         note(std::string("-- curveControl ") + curve->owner()->name->to_string() +
              ": getValue follows straight segments; this host does not follow bezier tangents");
