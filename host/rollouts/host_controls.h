@@ -44,7 +44,15 @@
 //   angle                      diameter: degrees: radians: range:
 //                              startDegrees: dir: color:; the same
 //                              properties; changed degrees
-//   activeXControl, dotNetControl, curveControl   an empty frame; other properties read
+//   curveControl               numCurves: x_range: y_range: displayModes:
+//                              zoomValues: scrollValues: commandMode:
+//                              uiFlags: rcmFlags:; the same properties and
+//                              .curves (MAXCurve values: colours, widths,
+//                              styles, .points as ccPoint values); zoom,
+//                              get/setSelectedPts, get/setPoint,
+//                              insertPoint, deletePoint, getValue; its
+//                              events never fire
+//   activeXControl, dotNetControl   an empty frame; other properties read
 //                              undefined and take any value
 #pragma once
 
@@ -167,3 +175,4 @@ create_fn standard_control_factory(Value* keyword);
 create_fn value_control_factory(Value* keyword);
 create_fn list_control_factory(Value* keyword);
 create_fn display_control_factory(Value* keyword);
+create_fn curve_control_factory(Value* keyword);

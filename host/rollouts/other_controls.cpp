@@ -1,5 +1,5 @@
-// bitmap, imgTag, subRollout, timer, and the placeholders for activeXControl,
-// dotNetControl and curveControl; addSubRollout and removeSubRollout.
+// bitmap, imgTag, subRollout, timer, and the placeholders for activeXControl
+// and dotNetControl; addSubRollout and removeSubRollout.
 
 #include "control_images.h"
 #include "host_controls.h"
@@ -18,7 +18,6 @@ ValueMetaClass SubRolloutControl_class("SubRollout", &RolloutControl_class);
 ValueMetaClass TimerControl_class("Timer", &RolloutControl_class);
 ValueMetaClass ActiveXControl_class("ActiveXControl", &RolloutControl_class);
 ValueMetaClass DotNetControl_class("dotNetControl", &RolloutControl_class);
-ValueMetaClass CurveControl_class("CurveControl", &RolloutControl_class);
 
 const ControlKind bitmap_kind{&BitmapControl_class, "Static", SS_BITMAP | SS_REALSIZECONTROL, "center", 0, 0};
 const ControlKind imgtag_kind{&ImgTagControl_class, "Static", SS_BITMAP | SS_REALSIZECONTROL | SS_NOTIFY, "left", 0, 0};
@@ -27,7 +26,6 @@ const ControlKind subrollout_kind{
 const ControlKind timer_kind{&TimerControl_class, "", 0, "left", 0, 0};
 const ControlKind activex_kind{&ActiveXControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
 const ControlKind dotnet_kind{&DotNetControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
-const ControlKind curve_kind{&CurveControl_class, "Static", SS_ETCHEDFRAME, "left", -1, 100};
 
 // An image from bitmap: (a script bitmap) or fileName:, stretched to the
 // control (its own size by default, 50 x 50 without an image).
@@ -365,7 +363,7 @@ Primitive removeSubRollout_pf("removeSubRollout", removeSubRollout_cf);
 }  // namespace
 
 bool is_placeholder_control(Value* v) {
-    return v->tag == &ActiveXControl_class || v->tag == &DotNetControl_class || v->tag == &CurveControl_class;
+    return v->tag == &ActiveXControl_class || v->tag == &DotNetControl_class;
 }
 
 create_fn standard_control_factory(Value* keyword) {
@@ -378,6 +376,6 @@ create_fn standard_control_factory(Value* keyword) {
     if (keyword == Name::intern("timer")) return make_control<TimerControl>;
     if (keyword == Name::intern("activeXControl")) return make_kind<activex_kind, PlaceholderControl>;
     if (keyword == Name::intern("dotNetControl")) return make_kind<dotnet_kind, PlaceholderControl>;
-    if (keyword == Name::intern("curveControl")) return make_kind<curve_kind, PlaceholderControl>;
+    if (create_fn f = curve_control_factory(keyword)) return f;
     return nullptr;
 }

@@ -155,6 +155,22 @@ expect "a node event callback says it never runs" 0 \
     "^-- NodeEventCallback: this host's scene sends no node events; its functions are never called" -- \
     "$winerun" "$host" -e 'fn on_sel ev nodes = (); NodeEventCallback selectionChanged:on_sel'
 
+# What curveControl keeps without applying says so once per control, and
+# getValue's straight segments once per curve; neither fails the run.
+printf 'rollout r "R" (\n  curveControl cc "C" zoomValues:[2,2]\n)\ncreateDialog r\nr.cc.scrollValues = [1,1]\nc = r.cc.curves[1]\nsetPoint c 1 (ccPoint [0,0] [0,0] [0,0] bezier:true)\ngetValue c 0 0.5\ngetValue c 0 0.5\ndestroyDialog r\n' \
+    >"$work/curve.ms"
+"$winerun" "$host" "Z:$work/curve.ms" >"$work/out" 2>&1
+status=$?
+views=$(grep -c '^-- curveControl cc: zoomValues and scrollValues are kept; this host always shows x_range by y_range$' "$work/out")
+beziers=$(grep -c '^-- curveControl cc: getValue follows straight segments; this host does not follow bezier tangents$' "$work/out")
+if [ $status -eq 0 ] && [ "$views" = 1 ] && [ "$beziers" = 1 ]; then
+    echo "ok   curveControl names what it keeps without applying, once each"
+else
+    echo "FAIL curveControl notes (status $status, $views view notes, $beziers bezier notes):"
+    sed 's/^/     /' "$work/out"
+    failures=$((failures + 1))
+fi
+
 printf 'fn sq x = (\n  x * x\n)\nsq 7\n' >"$work/listener.in"
 "$winerun" "$host" <"$work/listener.in" >"$work/out" 2>&1
 if grep -qx '49' "$work/out" && grep -qx 'sq()' "$work/out"; then

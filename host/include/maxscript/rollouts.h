@@ -288,6 +288,6 @@ MXS_API void close_everything_open();
 MXS_API Rollout* rollout_of_window(HWND hwnd);
 
 // A control that stands in for a hosted component this host lacks
-// (activeXControl, dotNetControl, curveControl): its members read undefined and calling
-// one gives undefined, so the rest of the rollout goes on.
+// (activeXControl, dotNetControl): its members read undefined and calling one
+// gives undefined, so the rest of the rollout goes on.
 MXS_API bool is_placeholder_control(Value* v);
