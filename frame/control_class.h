@@ -16,7 +16,7 @@
 //               control itself; the control traces its own values, the
 //               window is cut loose in WM_NCDESTROY and in the destructor,
 //               and each message that raises events roots the control for
-//               its length (EventScope).
+//               its length (ButtonEvents).
 //   splitter    a C++ object owned by its window ("DragCtrl", drag_ctrl.cpp),
 //               found through a table and the property "IDRAGCTRL". It holds
 //               no script value; the rollout control reads and sets it

@@ -206,7 +206,7 @@ void TabControl::take_over_window(HWND window) {
     SetPropA(window, control_property, this);
     previous_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
-    protect_value(this);  // the window holds the control until let_go_of_window
+    held_by_window = ProtectedValue(this);
 }
 
 // The window stops holding the control and gets its own procedure back.
@@ -227,7 +227,7 @@ void TabControl::let_go_of_window(bool lives_on) {
     if (GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(window_proc))
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc));
     previous_proc = nullptr;
-    unprotect_value(this);  // nothing touches the control for this window after this
+    held_by_window.reset();  // nothing touches the control for this window after this
 }
 
 // A window without the control is a plain tab window again.

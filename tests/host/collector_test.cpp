@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,40 @@ TEST(Collector, KeepsAProtectedValueAndWhatItHolds) {
     collect_garbage();
     EXPECT_EQ(destroyed_outer, 1);
     EXPECT_EQ(destroyed_inner, 1);
+}
+
+TEST(Collector, AProtectedValueHolderKeepsItsValueWhereverItIsMoved) {
+    int destroyed = 0;
+    ProtectedValue first(new (GC_IN_HEAP) Probe(&destroyed));
+    Value* value = first.get();
+    ProtectedValue second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), value);
+    ProtectedValue third;
+    third = std::move(second);
+    collect_garbage();
+    EXPECT_EQ(destroyed, 0);
+    // Counted with the value's other protections.
+    protect_value(value);
+    third.reset();
+    collect_garbage();
+    EXPECT_EQ(destroyed, 0);
+    unprotect_value(value);
+    collect_garbage();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Collector, AProtectedValueHolderEndsItsProtectionWhenItEndsOrTakesAnother) {
+    int destroyed_first = 0, destroyed_second = 0;
+    {
+        ProtectedValue holder(new (GC_IN_HEAP) Probe(&destroyed_first));
+        holder = ProtectedValue(new (GC_IN_HEAP) Probe(&destroyed_second));
+        collect_garbage();
+        EXPECT_EQ(destroyed_first, 1);
+        EXPECT_EQ(destroyed_second, 0);
+    }
+    collect_garbage();
+    EXPECT_EQ(destroyed_second, 1);
 }
 
 TEST(Collector, KeepsGlobalsAndPermanentValues) {
