@@ -4,6 +4,11 @@
 // that C++ code holds across another allocation must be held by a root (a
 // global, a value in a registered root frame, a protected value, or a root
 // tracer). Only a block whose constructor has not begun is safe by itself.
+// Normally collection runs at safe points (an explicit gc(), the runner
+// between top-level statements and at loop back-edges); with the
+// environment variable MXS_GC_STRESS=1 it runs at every allocation
+// (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
+// at the first chance.
 //
 // Two scopes hold values, one for each need:
 //   ScopedAllocFrame  values made or held in a C++ scope, each put in the
@@ -13,11 +18,6 @@
 //   ProtectedValue    one value held past the scope that made it, for a
 //                     window or another thread's record; main thread only,
 //                     but it may be moved anywhere while it travels.
-// Normally collection runs at safe points (an explicit gc(), the runner
-// between top-level statements and at loop back-edges); with the
-// environment variable MXS_GC_STRESS=1 it runs at every allocation
-// (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
-// at the first chance.
 //
 // "Frame" has two meanings in this tree. Here (AllocFrame, push_alloc_frame,
 // ScopedAllocFrame, root_in_frame: the platform's names) a frame is a root
@@ -58,7 +58,8 @@ MXS_API void push_alloc_frame();
 MXS_API void pop_alloc_frame();
 MXS_API Value* root_in_frame(Value* v);  // keeps v in the innermost frame
 
-// Pushes a root frame for a scope, pops it at the end.
+// Makes the thread's state if it has none and pushes a root frame for a
+// scope; pops it at the end.
 class ScopedAllocFrame {
 public:
     ScopedAllocFrame() {
