@@ -16,7 +16,7 @@
 //               control itself; the control traces its own values, the
 //               window is cut loose in WM_NCDESTROY and in the destructor,
 //               and each message that raises events roots the control for
-//               its length (EventScope).
+//               its length (ButtonEvents).
 //   splitter    a C++ object owned by its window ("DragCtrl", drag_ctrl.cpp),
 //               found through a table and the property "IDRAGCTRL". It holds
 //               no script value; the rollout control reads and sets it
@@ -34,10 +34,10 @@
 //               of the control (toolbar_control.cpp).
 #pragma once
 
-#include "frame/heap_new.h"
-
 #include "maxscript/maxscript.h"
 #include "maxscript/rollouts.h"
+
+#include <new>
 
 class ModuleControl : public RolloutControl {
 public:
@@ -78,10 +78,15 @@ private:
 // The controls take their default colours from it.
 COLORREF host_color(int id);
 
-// The factory of a rollout keyword: a Control on the collected heap, null
-// when the heap yields no block; a block whose construction throws goes
-// back to the collector and the error reaches the script.
+// The factory of a rollout keyword: a Control on the collected heap. The
+// host takes null for a control that could not be made, so a heap that
+// yields no block gives null here; a block whose construction throws goes
+// back to the collector and any other error reaches the script.
 template <class Control>
 RolloutControl* make_control(Value* name, Value* caption, Value** params, int count) {
-    return heap_new<Control>(name, caption, params, count);
+    try {
+        return new (GC_IN_HEAP) Control(name, caption, params, count);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

@@ -6,7 +6,6 @@
 #include "metaclasses.h"
 #include "module_state.h"
 #include "registration.h"
-#include "heap_new.h"
 #include "interned_name.h"
 
 #include "maxscript/maxscript.h"
@@ -95,7 +94,7 @@ const char copyright_notice[] = "rivuvovi MAXScript extension. Copyright (c) 202
 
 Value* get_version() { return Float::intern(1.34f); }
 
-Value* get_copyright() { return heap_new<String>(copyright_notice); }
+Value* get_copyright() { return new (GC_IN_HEAP) String(copyright_notice); }
 
 void find_layered_window_entry() {
     // The library stays loaded: user32 is never unloaded from a process.

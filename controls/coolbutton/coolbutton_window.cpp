@@ -27,37 +27,24 @@ const InternedName middle_button_down{"middleButtonDown"};
 const InternedName middle_button_up{"middleButtonUp"};
 const InternedName coolbutton_keyword{"CoolButton"};
 
-// Keeps the button and its rollout from the collector while a message
-// raises events: a handler may close the rollout and collect, and the
-// message still goes on to its next event.
-class EventScope {
+// The events of one message: the button and its rollout stay rooted while
+// they run, as a handler may close the rollout and collect, and the message
+// still goes on to its next event.
+class ButtonEvents {
 public:
-    explicit EventScope(CoolButton* button) : button_(button) {
-        init_thread_locals();
-        push_alloc_frame();
+    explicit ButtonEvents(CoolButton* button) : button_(button) {
         root_in_frame(button);
         root_in_frame(button->parent_rollout);
     }
-    ~EventScope() { pop_alloc_frame(); }
-    EventScope(const EventScope&) = delete;
-    EventScope& operator=(const EventScope&) = delete;
 
     void raise(Value* event, Value* argument = nullptr) {
         button_->run_event_handler(button_->parent_rollout, event, argument ? &argument : nullptr, argument ? 1 : 0);
     }
 
 private:
+    ScopedAllocFrame frame_;  // first: it is there before anything is rooted in it
     CoolButton* button_;
 };
-
-// `changed` gets the new check state, held in a root frame of its own
-// while the handler runs.
-void raise_changed(EventScope& events, bool now_checked) {
-    init_thread_locals();
-    ScopedAllocFrame frame;
-    Value* state = root_in_frame(bool_result(now_checked));
-    events.raise(n_changed, state);
-}
 
 bool inside_client(HWND hwnd, POINT p) {
     RECT r{};
@@ -109,7 +96,7 @@ LRESULT on_mouse_move(HWND hwnd, CoolButton* button, LPARAM lParam) {
         if (!inside && !button->pressed && GetCapture() == hwnd) ReleaseCapture();
         return 1;
     }
-    EventScope events(button);
+    ButtonEvents events(button);
     if (inside) {
         take_focus_and_capture(hwnd);
         button->hover = true;
@@ -127,12 +114,12 @@ LRESULT on_left_down(HWND hwnd, CoolButton* button) {
     take_focus_and_capture(hwnd);
     button->pressed = true;
     button->repaint();
-    EventScope(button).raise(left_button_down);
+    ButtonEvents(button).raise(left_button_down);
     return 1;
 }
 
 LRESULT on_left_up(CoolButton* button) {
-    EventScope events(button);
+    ButtonEvents events(button);
     button->pressed = false;
     if (button->check_button) button->checked = !button->checked;
     button->repaint();
@@ -140,7 +127,7 @@ LRESULT on_left_up(CoolButton* button) {
         events.raise(n_pressed);
     else
         ReleaseCapture();
-    if (button->check_button) raise_changed(events, button->checked);
+    if (button->check_button) events.raise(n_changed, bool_result(button->checked));
     events.raise(left_button_up);
     return 1;
 }
@@ -148,12 +135,12 @@ LRESULT on_left_up(CoolButton* button) {
 LRESULT on_mouse_leave(CoolButton* button) {
     button->hover = false;
     button->repaint();
-    EventScope(button).raise(mouseout);
+    ButtonEvents(button).raise(mouseout);
     return 0;
 }
 
 LRESULT raise_only(CoolButton* button, Value* event) {
-    EventScope(button).raise(event);
+    ButtonEvents(button).raise(event);
     return 1;
 }
 

@@ -9,12 +9,12 @@
 
 #include "tab_control.h"
 
+#include "utilities/scene/script_function.h"
 #include "utilities/windows/reparenting.h"
 #include "frame/image_strip.h"
 #include "frame/mouse_position.h"
 #include "utilities/windows/value_conversion.h"
 
-#include "maxscript/interpreter.h"
 #include "maxscript/threads.h"
 
 #include <algorithm>
@@ -102,12 +102,8 @@ private:
 // createdialog, compiled from its name, applied to the rollout, width and
 // height 0 and the position -50, -50. Errors reach the caller.
 void open_as_dialog(Value* rollout) {
-    init_thread_locals();
     ScopedAllocFrame frame;  // the parser, the source, the code and the function
-    auto* parser = static_cast<Parser*>(root_in_frame(new (GC_IN_HEAP) Parser()));
-    auto* source = static_cast<StringStream*>(root_in_frame(new (GC_IN_HEAP) StringStream("createdialog")));
-    Value* code = root_in_frame(parser->compile(source));
-    Value* create_dialog = root_in_frame(code->eval());
+    Value* create_dialog = evaluate_script_text("createdialog");
     Value* args[] = {rollout, Integer::intern(0), Integer::intern(0), Integer::intern(centred_on_screen),
                      Integer::intern(centred_on_screen)};
     QuietOpening quiet(rollout);
@@ -206,7 +202,7 @@ void TabControl::take_over_window(HWND window) {
     SetPropA(window, control_property, this);
     previous_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
-    protect_value(this);  // the window holds the control until let_go_of_window
+    held_by_window = ProtectedValue(this);
 }
 
 // The window stops holding the control and gets its own procedure back.
@@ -227,7 +223,7 @@ void TabControl::let_go_of_window(bool lives_on) {
     if (GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(window_proc))
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc));
     previous_proc = nullptr;
-    unprotect_value(this);  // nothing touches the control for this window after this
+    held_by_window.reset();  // nothing touches the control for this window after this
 }
 
 // A window without the control is a plain tab window again.

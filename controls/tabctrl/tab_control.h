@@ -111,6 +111,7 @@ private:
     HWND tab_window = nullptr;     // null while the rollout is closed, and once its WM_DESTROY came
     HWND owned_window = nullptr;   // the window whose procedure the control replaced, which holds it
     WNDPROC previous_proc = nullptr;
+    ProtectedValue held_by_window;  // the control, while owned_window holds it
     Value* image_strip = nullptr;
     Value* mask_strip = nullptr;
     ScopedImageList image_list;

@@ -102,6 +102,9 @@ constexpr int max_pending = 64;
 thread_local PendingBlock pending[max_pending];
 thread_local int pending_count = 0;
 
+// Allocations still to be refused on this thread (gc_refuse_allocations).
+thread_local unsigned allocations_to_refuse = 0;
+
 void push_pending(void* block, bool permanent) {
     if (pending_count == max_pending) {
         std::memmove(pending, pending + 1, sizeof(PendingBlock) * (max_pending - 1));
@@ -138,6 +141,10 @@ void collect_for_stress(Heap& h) {
 }
 
 void* allocate(size_t size, bool permanent = false) {
+    if (allocations_to_refuse) {
+        allocations_to_refuse--;
+        return nullptr;
+    }
     Heap& h = heap();
     std::lock_guard<std::recursive_mutex> guard(h.lock);
     collect_for_stress(h);
@@ -351,6 +358,8 @@ GcStats gc_stats() {
 bool gc_poisoning() { return heap().poison; }
 
 bool gc_stress() { return heap().stress != 0; }
+
+void gc_refuse_allocations(unsigned count) { allocations_to_refuse = count; }
 
 // ---- per-thread state ----
 

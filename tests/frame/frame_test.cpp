@@ -1,10 +1,12 @@
 // The module as the host sees it after loading: its entries, its
 // registrations in order, and the rivuvovi struct globals.
 
+#include "collector_stats.h"
 #include "plugins.h"
 #include "tests/kept_values.h"
 
 #include "maxscript/maxscript.h"
+#include "maxscript/rollouts.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,25 @@ TEST(Frame, StructGlobalsAreReadOnly) {
     ASSERT_NE(rivuvovi, nullptr);
     Value* args[] = {Integer::intern(2), Name::intern("version")};
     EXPECT_THROW(rivuvovi->set_property(args, 2), MAXScriptException);
+}
+
+// The host takes a null control for one that could not be made: each
+// keyword's factory gives null when the heap yields no block, and the
+// refusal reaches no further than that one block.
+TEST(Frame, EachControlFactoryGivesNullWhenTheHeapYieldsNoBlock) {
+    module();
+    ScopedAllocFrame frame;
+    Value* name = Name::intern("refused");
+    Value* caption = root_in_frame(new (GC_IN_HEAP) String("refused"));
+    for (const char* keyword : {"splitter", "tabctrl", "CoolButton", "toolbar"}) {
+        create_fn factory = rollout_control_factory(Name::intern(keyword));
+        ASSERT_NE(factory, nullptr) << keyword;
+        gc_refuse_allocations(1);
+        EXPECT_EQ(factory(name, caption, nullptr, 0), nullptr) << keyword;
+        RolloutControl* made = factory(name, caption, nullptr, 0);
+        EXPECT_NE(made, nullptr) << keyword;
+        root_in_frame(made);
+    }
 }
 
 }  // namespace

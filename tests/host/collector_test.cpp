@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -52,6 +54,40 @@ TEST(Collector, KeepsAProtectedValueAndWhatItHolds) {
     collect_garbage();
     EXPECT_EQ(destroyed_outer, 1);
     EXPECT_EQ(destroyed_inner, 1);
+}
+
+TEST(Collector, AProtectedValueHolderKeepsItsValueWhereverItIsMoved) {
+    int destroyed = 0;
+    ProtectedValue first(new (GC_IN_HEAP) Probe(&destroyed));
+    Value* value = first.get();
+    ProtectedValue second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), value);
+    ProtectedValue third;
+    third = std::move(second);
+    collect_garbage();
+    EXPECT_EQ(destroyed, 0);
+    // Counted with the value's other protections.
+    protect_value(value);
+    third.reset();
+    collect_garbage();
+    EXPECT_EQ(destroyed, 0);
+    unprotect_value(value);
+    collect_garbage();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Collector, AProtectedValueHolderEndsItsProtectionWhenItEndsOrTakesAnother) {
+    int destroyed_first = 0, destroyed_second = 0;
+    {
+        ProtectedValue holder(new (GC_IN_HEAP) Probe(&destroyed_first));
+        holder = ProtectedValue(new (GC_IN_HEAP) Probe(&destroyed_second));
+        collect_garbage();
+        EXPECT_EQ(destroyed_first, 1);
+        EXPECT_EQ(destroyed_second, 0);
+    }
+    collect_garbage();
+    EXPECT_EQ(destroyed_second, 1);
 }
 
 TEST(Collector, KeepsGlobalsAndPermanentValues) {
@@ -152,6 +188,36 @@ TEST(CollectorStress, ABlockWhoseConstructionHasNotBegunIsNeitherTracedNorFreed)
     EXPECT_EQ(destroyed, 1);  // only the first loose one so far
     EXPECT_NE(outer->held, nullptr);
     EXPECT_EQ(static_cast<Probe*>(outer->held)->destroyed, &destroyed);
+}
+
+// Construction fails after the block is handed out.
+class ThrowingProbe : public Value {
+public:
+    ThrowingProbe() : Value(&Value_class) { throw RuntimeError("construction failed"); }
+};
+
+TEST(Allocation, ABlockWhoseConstructorThrowsGoesBackToTheCollector) {
+    for (GcPlacement placement : {GC_IN_HEAP, GC_ON_STACK}) {
+        collect_garbage();  // nothing left for a collection at the allocation to free
+        GcStats before = gc_stats();
+        EXPECT_THROW(new (placement) ThrowingProbe, MAXScriptException);
+        GcStats after = gc_stats();
+        EXPECT_EQ(after.live_values, before.live_values) << "placement " << int(placement);
+        EXPECT_EQ(after.freed_total, before.freed_total + 1) << "placement " << int(placement);
+    }
+}
+
+TEST(Allocation, AHeapThatYieldsNoBlockGivesNullToTheAllocatorsAndBadAllocToNew) {
+    int destroyed = 0;
+    gc_refuse_allocations(4);
+    EXPECT_EQ(Collectable::heap_alloc(sizeof(Probe)), nullptr);
+    EXPECT_EQ(Collectable::stack_alloc(sizeof(Probe)), nullptr);
+    EXPECT_THROW(new (GC_IN_HEAP) Probe(&destroyed), std::bad_alloc);
+    EXPECT_THROW(new (GC_ON_STACK) Probe(&destroyed), std::bad_alloc);
+    // The refusal is used up: the heap yields blocks again.
+    ScopedAllocFrame frame;
+    EXPECT_NE(root_in_frame(new (GC_IN_HEAP) Probe(&destroyed)), nullptr);
+    EXPECT_EQ(destroyed, 0);
 }
 
 TEST(Collector, StaticValuesAreNeverCollected) {

@@ -46,24 +46,25 @@ TEST_F(ScriptFunction, TheFunctionGetsIndexPlusOneAndItsAnswerComesBack) {
     for (const Case& c : cases) EXPECT_EQ(call_script_function(c.text, c.index), c.answer) << c.text;
 }
 
-TEST_F(ScriptFunction, DuringTheCallItsSlotsLeadTheChainAboveAnAllocationFrame) {
+TEST_F(ScriptFunction, DuringTheCallItsFrameLeadsTheChainAndHoldsWhatItMade) {
     AllocFrame* before = chain_head();
     Value* probe_value = nullptr;
     int seen_argument = -1;
-    bool slots_lead = false;
+    bool frame_leads = false;
     define_probe("frame_probe", [&](Value* argument) -> Value* {
-        AllocFrame* slots = chain_head();
+        AllocFrame* frame = chain_head();
         probe_value = get_global(Name::intern("frame_probe"));
         seen_argument = argument->to_int();
-        slots_lead = slots->values.size() == 5 && slots->values[3] == probe_value && slots->values[4] == argument &&
-                     slots->values[0] && slots->values[0]->tag == &Parser_class && slots->values[1] &&
-                     slots->values[1]->tag == &StringStream_class && slots->prev && slots->prev->prev == before;
+        // The parser, the source, the code, the function and the argument.
+        frame_leads = frame->values.size() == 5 && frame->values[3] == probe_value && frame->values[4] == argument &&
+                      frame->values[0] && frame->values[0]->tag == &Parser_class && frame->values[1] &&
+                      frame->values[1]->tag == &StringStream_class && frame->values[2] && frame->prev == before;
         collect_garbage();  // everything the call made is still there afterwards
         return Integer::intern(3);
     });
     EXPECT_EQ(call_script_function("frame_probe", 8), 3);
     EXPECT_EQ(seen_argument, 9);
-    EXPECT_TRUE(slots_lead);
+    EXPECT_TRUE(frame_leads);
     EXPECT_EQ(chain_head(), before);
 }
 

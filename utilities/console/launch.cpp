@@ -150,15 +150,14 @@ bool launch_console_command(const char* command_line, CharStream* output) {
     // The program has its copy; programs started later must not inherit one.
     SetHandleInformation(record->write_end.get(), HANDLE_FLAG_INHERIT, 0);
     // Kept alive until the reader's last entry reaches the main thread.
-    protect_value(output);
     record->output = output;
+    record->output_protection = ProtectedValue(output);
     if (start_reader(record)) return true;
     // Without a reader nobody would see the output or the end: the program
     // must not run on unseen (a retry would start a second copy).
     TerminateProcess(record->process.get(), 1);
     WaitForSingleObject(record->process.get(), 5000);
-    record.reset();
-    unprotect_value(output);
+    record.reset();  // on the main thread: the stream's protection ends with it
     output->puts(reader_error);
     return false;
 }

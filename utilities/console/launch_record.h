@@ -5,6 +5,8 @@
 
 #include "unique_handle.h"
 
+#include "maxscript/threads.h"
+
 class CharStream;
 
 struct LaunchRecord {
@@ -12,10 +14,13 @@ struct LaunchRecord {
     UniqueHandle read_end;   // overlapped
     UniqueHandle process;
     UniqueHandle primary_thread;
-    // Where the output goes. The reader never touches it: it queues the
-    // output for the main thread, which protected the stream at the start
-    // and releases it when the reader's last entry arrives.
+    // Where the output goes. The reader never touches the stream: it
+    // queues the output for the main thread. The launcher protected the
+    // stream on the main thread; the reader passes the protection on with
+    // its last entry, and the main thread ends it there (a record freed on
+    // the main thread ends it itself).
     CharStream* output = nullptr;
+    ProtectedValue output_protection;
 
     LaunchRecord() = default;
     LaunchRecord(const LaunchRecord&) = delete;

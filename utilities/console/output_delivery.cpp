@@ -29,10 +29,11 @@ constexpr size_t chunk_limit = 4095;
 // twice (queued and in its stream) while the main thread is busy.
 constexpr size_t queue_limit = 4u << 20;
 
+// Output for a stream, or (with the protection) the end of its output.
 struct Entry {
     CharStream* stream;
     std::string bytes;
-    bool release;
+    ProtectedValue release;
 };
 
 class Queue {
@@ -84,7 +85,7 @@ void write_chunks(CharStream* stream, const std::string& bytes) {
 void write_batch(std::deque<Entry>& batch) {
     for (Entry& e : batch) {
         if (e.release) {
-            unprotect_value(e.stream);
+            e.release.reset();
             continue;
         }
         try {
@@ -165,6 +166,8 @@ void finish_output_delivery() {
     if (window) DestroyWindow(window);
 }
 
-void queue_output(CharStream* stream, std::string bytes) { queue_entry({stream, std::move(bytes), false}); }
+void queue_output(CharStream* stream, std::string bytes) { queue_entry({stream, std::move(bytes), ProtectedValue()}); }
 
-void queue_release(CharStream* stream) { queue_entry({stream, std::string(), true}); }
+void queue_release(CharStream* stream, ProtectedValue protection) {
+    queue_entry({stream, std::string(), std::move(protection)});
+}

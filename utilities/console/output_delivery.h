@@ -7,6 +7,8 @@
 // idle): a message-only window of this module is woken for each batch.
 #pragma once
 
+#include "maxscript/threads.h"
+
 #include <string>
 
 class CharStream;
@@ -21,4 +23,5 @@ void finish_output_delivery();
 
 // Reader threads. Output of one stream arrives in the order queued.
 void queue_output(CharStream* stream, std::string bytes);
-void queue_release(CharStream* stream);  // after its last output
+// After its last output: the main thread ends the stream's protection.
+void queue_release(CharStream* stream, ProtectedValue protection);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,9 +156,11 @@ void pump(LaunchRecord& record) {
 
 DWORD WINAPI reader_main(void* argument) {
     CharStream* stream = nullptr;
+    ProtectedValue protection;  // travels back to the main thread, which alone may end it
     {
         std::unique_ptr<LaunchRecord> record(static_cast<LaunchRecord*>(argument));
         stream = record->output;
+        protection = std::move(record->output_protection);
         try {
             pump(*record);
         } catch (...) {
@@ -165,7 +168,7 @@ DWORD WINAPI reader_main(void* argument) {
             // the host must not go down with it.
         }
     }  // the record closes its handles in order and is freed
-    queue_release(stream);
+    queue_release(stream, std::move(protection));
     // The launcher pinned the module for this thread; the pin is dropped only
     // as the thread ends, so its code stays mapped until then.
     HMODULE self = nullptr;

@@ -3,8 +3,6 @@
 
 #include "scene_functions.h"
 
-#include "frame/heap_new.h"
-
 #include "max/scene.h"
 #include "max/strclass.h"
 #include "maxscript/maxscript.h"
@@ -17,7 +15,7 @@ Value* case_changed(const char* function, CaseChange change, Value** arg_list, i
     if (count != 1) throw ArgCountError(function, 1, count);
     CStr copy(arg_list[0]->to_string());
     (copy.*change)();
-    return heap_new<String>(copy.data());
+    return new (GC_IN_HEAP) String(copy.data());
 }
 
 }  // namespace
@@ -46,7 +44,7 @@ Value* getObjectOffsetTM_cf(Value** arg_list, int count) {
     tm.PreTranslate(node->GetObjOffsetPos());
     PreRotateMatrix(tm, node->GetObjOffsetRot());
     ApplyScaling(tm, node->GetObjOffsetScale());
-    return stack_new<Matrix3Value>(tm);
+    return new (GC_ON_STACK) Matrix3Value(tm);
 }
 
 Value* strings_tolower_cf(Value** arg_list, int count) {

@@ -10,6 +10,15 @@
 // (MXS_GC_STRESS=N: every Nth), so an unrooted value is freed, and poisoned,
 // at the first chance.
 //
+// Two scopes hold values, one for each need:
+//   ScopedAllocFrame  values made or held in a C++ scope, each put in the
+//                     frame with root_in_frame as it comes, live until the
+//                     scope ends. It makes the thread's state first, so a
+//                     window procedure may open one.
+//   ProtectedValue    one value held past the scope that made it, for a
+//                     window or another thread's record; main thread only,
+//                     but it may be moved anywhere while it travels.
+//
 // "Frame" has two meanings in this tree. Here (AllocFrame, push_alloc_frame,
 // ScopedAllocFrame, root_in_frame: the platform's names) a frame is a root
 // frame of the collector, one per scope that holds values. The module's
@@ -19,6 +28,7 @@
 
 #include "value.h"
 
+#include <utility>
 #include <vector>
 
 class CharStream;
@@ -48,10 +58,14 @@ MXS_API void push_alloc_frame();
 MXS_API void pop_alloc_frame();
 MXS_API Value* root_in_frame(Value* v);  // keeps v in the innermost frame
 
-// Pushes a root frame for a scope, pops it at the end.
+// Makes the thread's state if it has none and pushes a root frame for a
+// scope; pops it at the end.
 class ScopedAllocFrame {
 public:
-    ScopedAllocFrame() { push_alloc_frame(); }
+    ScopedAllocFrame() {
+        init_thread_locals();
+        push_alloc_frame();
+    }
     ~ScopedAllocFrame() { pop_alloc_frame(); }
     ScopedAllocFrame(const ScopedAllocFrame&) = delete;
     ScopedAllocFrame& operator=(const ScopedAllocFrame&) = delete;
@@ -66,6 +80,36 @@ MXS_API void require_main_thread(const char* what);
 // protections nest. Main thread only.
 MXS_API void protect_value(Value* v);
 MXS_API void unprotect_value(Value* v);
+
+// Protects one value for as long as it lives, counted with every other
+// protection of the value. Made and ended on the main thread; a move only
+// passes the value on, so an empty holder may end on any thread.
+class ProtectedValue {
+public:
+    ProtectedValue() = default;
+    explicit ProtectedValue(Value* v) : value_(v) { protect_value(v); }
+    ~ProtectedValue() { reset(); }
+    ProtectedValue(ProtectedValue&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
+    ProtectedValue& operator=(ProtectedValue&& other) noexcept {
+        if (this != &other) {
+            reset();
+            value_ = std::exchange(other.value_, nullptr);
+        }
+        return *this;
+    }
+    ProtectedValue(const ProtectedValue&) = delete;
+    ProtectedValue& operator=(const ProtectedValue&) = delete;
+
+    Value* get() const { return value_; }
+    explicit operator bool() const { return value_ != nullptr; }
+    // Ends the protection now.
+    void reset() {
+        if (value_) unprotect_value(std::exchange(value_, nullptr));
+    }
+
+private:
+    Value* value_ = nullptr;
+};
 
 // Host components with roots of their own register a tracer that calls
 // gc_mark on each of them.

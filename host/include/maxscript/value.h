@@ -20,7 +20,21 @@ class Value;
 class INode;
 class ReferenceTarget;
 
-// Placement tags for `new (GC_IN_HEAP) String(...)` and friends.
+// The one way to make a collected value is the new expression with one of
+// these tags:
+//
+//   new (GC_IN_HEAP) String(text)    a value that outlives the call: held by
+//                                    another value, a global, a control
+//   new (GC_ON_STACK) String(text)   a result handed straight back to the
+//                                    interpreter
+//   new (GC_PERMANENT) ...           a value that is never collected (the
+//                                    host's own)
+//
+// When the collector has no block, the expression throws std::bad_alloc
+// (heap_alloc and stack_alloc, for code that places objects itself, return
+// null instead). When the constructor throws, the matching operator delete
+// gives the block back and the exception goes on. Until the new value is
+// held by a root (threads.h), the next allocation may collect it.
 enum GcPlacement : char { GC_IN_HEAP = 1, GC_ON_STACK = 2, GC_PERMANENT = 3 };
 
 // Everything the collector manages. Objects made with `new (GC_...)` are

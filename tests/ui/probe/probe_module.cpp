@@ -29,13 +29,10 @@ LRESULT CALLBACK probe_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 RolloutControl* make_probe(Value* name, Value* caption, Value** props, int count) {
-    void* block = Collectable::heap_alloc(sizeof(ProbeControl));
-    if (!block) return nullptr;
     try {
-        return ::new (block) ProbeControl(name, caption, props, count);
-    } catch (...) {
-        Collectable::operator delete(block);
-        throw;
+        return new (GC_IN_HEAP) ProbeControl(name, caption, props, count);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
 }
 
