@@ -52,6 +52,11 @@ Watchdog& the_watchdog() {
     return dog;
 }
 
+// The scan of a stuck thread's stack also finds stale addresses, and a
+// thread caught painting inside a message loop has dozens of the system's
+// above the script's own: deep enough to reach them.
+constexpr int stuck_thread_depth = 64;
+
 void report_thread(const Watchdog& dog, DWORD thread_id) {
     HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread_id);
     if (!thread) return;
@@ -60,7 +65,7 @@ void report_thread(const Watchdog& dog, DWORD thread_id) {
         CONTEXT context{};
         context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
         if (GetThreadContext(thread, &context))
-            report_place(dog.modules, context, 16);
+            report_place(dog.modules, context, stuck_thread_depth);
     }
     CloseHandle(thread);  // left suspended: the process ends next
 }
