@@ -73,9 +73,11 @@ TEST(HostEnd, EndsRightAfterAScriptThatLeavesEverythingOpen) {
 }
 
 // A close handler that never returns: the watchdog ends the host and names
-// the thread that was stuck, instead of the host hanging.
+// the thread that was stuck, instead of the host hanging. The loop does not
+// sleep: a sleep runs the message loop, and a thread caught painting there
+// has the system's places, not the script's, at the top of its stack.
 TEST(HostEnd, TheWatchdogEndsAHostThatDoesNotEnd) {
-    HostRun run("--end-limit 2000 -e \"rollout stuck \\\"Stuck\\\" (on stuck close do while true do sleep 0.01)\" "
+    HostRun run("--end-limit 2000 -e \"rollout stuck \\\"Stuck\\\" (on stuck close do while true do 0)\" "
                 "-e \"createDialog stuck\"",
                 HostRun::capture);
     ASSERT_TRUE(run.started());
